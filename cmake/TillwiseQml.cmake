@@ -1,0 +1,13 @@
+# QML files keep their lower_snake_case names; this gives each its type name.
+# Usage: tillwise_qml_types(file1.qml TypeOne file2.qml TypeTwo ...)
+function(tillwise_qml_types)
+    set(args ${ARGN})
+    list(LENGTH args count)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE 0 ${last} 2)
+        math(EXPR j "${i} + 1")
+        list(GET args ${i} file)
+        list(GET args ${j} type)
+        set_source_files_properties(${file} PROPERTIES QT_QML_SOURCE_TYPENAME ${type})
+    endforeach()
+endfunction()

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tillwise
+
+// The auth gate: a waiting screen, then the sign-in page or the dashboard in its own place.
+RoutePage {
+    id: root
+
+    RootPageState {
+        id: gate
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: gate.determined ? verdict : waitingScreen
+    }
+
+    Component {
+        id: waitingScreen
+
+        Item {
+            Image {
+                anchors.fill: parent
+                source: "assets/bgpart1.jpg"
+                fillMode: Image.PreserveAspectCrop
+            }
+            Column {
+                anchors.centerIn: parent
+                spacing: (root.height - 280) / 3
+                Image {
+                    width: 180
+                    height: 180
+                    source: "assets/logo.png"
+                    fillMode: Image.PreserveAspectFit
+                    anchors.horizontalCenter: parent.horizontalCenter
+                }
+                BusyIndicator {
+                    width: 100
+                    height: 100
+                    running: true
+                    palette.dark: "white"
+                    Material.accent: "white"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    Accessible.name: qsTr("Loading")
+                }
+            }
+        }
+    }
+
+    Component {
+        id: verdict
+
+        Rectangle {
+            color: "#003366"
+            Label {
+                anchors.centerIn: parent
+                color: "white"
+                font.pixelSize: 22
+                text: gate.statusText
+            }
+        }
+    }
+}

@@ -1,0 +1,20 @@
+#include "route_table.h"
+
+using namespace Qt::StringLiterals;
+
+const QList<RouteTable::Route> &RouteTable::routes()
+{
+    static const QList<Route> table = {
+        {u"/"_s, QUrl(u"qrc:/Tillwise/root.qml"_s)},
+    };
+    return table;
+}
+
+std::optional<QUrl> RouteTable::pageFor(const QString &name)
+{
+    for (const Route &route : routes()) {
+        if (route.name == name)
+            return route.page;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,67 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Tillwise
+
+// Shows the toasts that any page asks for, above every page. Toasts never take pointer input and
+// a new one does not remove one still showing.
+Item {
+    id: root
+
+    Connections {
+        target: Toasts
+
+        function onToastRequested(text: string, durationMs: int) {
+            toast.createObject(root, {text: text, durationMs: durationMs});
+        }
+    }
+
+    Component {
+        id: toast
+
+        Rectangle {
+            id: box
+
+            required property string text
+            required property int durationMs
+
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 75
+            width: 200
+            height: 40
+            radius: 30
+            color: Qt.rgba(1, 0, 0, 0.8)
+            border.color: "white"
+            border.width: 1
+            opacity: 0
+
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: box.text
+
+            Row {
+                anchors.centerIn: parent
+                spacing: 6
+                Label {
+                    text: "\u2611"
+                    color: "white"
+                    font.pixelSize: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Label {
+                    text: box.text
+                    color: "white"
+                    font.pixelSize: 15
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+
+            SequentialAnimation on opacity {
+                running: true
+                NumberAnimation { to: 1; duration: 250 }
+                PauseAnimation { duration: Math.max(0, box.durationMs - 500) }
+                NumberAnimation { to: 0; duration: 250 }
+                ScriptAction { script: box.destroy() }
+            }
+        }
+    }
+}
