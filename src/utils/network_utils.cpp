@@ -168,9 +168,6 @@ void NetworkUtils::send(const Request &request, QObject *context,
     }
 
     QNetworkRequest networkRequest(url);
-    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                                QNetworkRequest::AlwaysNetwork);
-    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::ManualRedirectPolicy);
     if (!configuration().extraCa.isEmpty()) {
@@ -188,7 +185,7 @@ void NetworkUtils::send(const Request &request, QObject *context,
     if (const QString key = AuthUtils::currentAuthKey(); !key.isEmpty())
         networkRequest.setRawHeader("Authorization", "Bearer " + key.toUtf8());
 
-    // A fresh manager per request: no connection is ever reused.
+    // A fresh manager per request: no connection is reused, and it has no cache to consult.
     auto *manager = new QNetworkAccessManager;
     QNetworkReply *reply = nullptr;
     switch (request.method) {
