@@ -19,7 +19,8 @@ void RootPageState::start()
     AuthUtils::getToken(this, [this](const QString &key) {
         // The key read now decides, whatever the store holds when the delay ends.
         const AuthStatus verdict = key.isEmpty() ? AuthStatus::notSignedIn : AuthStatus::signedIn;
-        QTimer::singleShot(verdictDelayMs, this, [this, verdict] {
+        // Precise: a coarse timer may fire up to 5 % early, cutting the waiting screen short.
+        QTimer::singleShot(verdictDelayMs, Qt::PreciseTimer, this, [this, verdict] {
             m_status = verdict;
             Q_EMIT statusChanged();
         });

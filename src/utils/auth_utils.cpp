@@ -17,6 +17,7 @@ struct KeyCache
     QString service = u"Tillwise"_s;
     QString key;
     bool known = false;
+    int pendingWrites = 0;
 };
 
 KeyCache &cache()
@@ -31,7 +32,9 @@ void persistKey(const QString &key)
     job->setKey(AuthUtils::authKeyName);
     job->setTextData(key);
     job->setInsecureFallback(false);
+    ++cache().pendingWrites;
     QObject::connect(job, &QKeychain::Job::finished, [](QKeychain::Job *finished) {
+        --cache().pendingWrites;
         if (finished->error() != QKeychain::NoError) {
             qCWarning(lcAuth) << "credential store unavailable (" << finished->errorString()
                               << "): the auth key is kept in memory for this run only";
@@ -121,6 +124,11 @@ QString AuthUtils::currentAuthKey()
 void AuthUtils::setCredentialService(const QString &service)
 {
     cache().service = service;
+}
+
+int AuthUtils::pendingWrites()
+{
+    return cache().pendingWrites;
 }
 
 void AuthUtils::resetCache()

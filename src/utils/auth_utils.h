@@ -31,6 +31,8 @@ public:
 
     /// The credential store's service name; tests use their own.
     static void setCredentialService(const QString &service);
+    /// Credential-store writes still under way.
+    [[nodiscard]] static int pendingWrites();
     /// Forgets what this run knows, so that the next getToken reads the store again.
     static void resetCache();
 };

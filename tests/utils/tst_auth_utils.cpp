@@ -1,0 +1,136 @@
+#include "utils/auth_utils.h"
+#include "wait.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString readToken()
+{
+    return *waitFor<QString>([](QObject *ctx, auto done) { AuthUtils::getToken(ctx, done); });
+}
+
+Json signInAnswer(const char *key)
+{
+    return Json{{"auth_key", key},  {"userId", 17},       {"contact", "9876543210"},
+                {"email", "a@b.c"}, {"username", "Asha"}, {"profilePic", "p.png"}};
+}
+
+void useServiceFromEnvironment()
+{
+    AuthUtils::setCredentialService(qEnvironmentVariable("TILLWISE_TEST_SERVICE"));
+}
+
+} // namespace
+
+class TestAuthUtils : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a D-Bus session with an unlocked keyring (scripts/test provides one)");
+        QStandardPaths::setTestModeEnabled(true);
+        // A service of its own per run, so no earlier run's key can answer for this one.
+        qputenv("TILLWISE_TEST_SERVICE",
+                u"tillwise-test-%1"_s.arg(QCoreApplication::applicationPid()).toUtf8());
+        useServiceFromEnvironment();
+    }
+
+    void freshStoreReadsEmpty()
+    {
+        AuthUtils::resetCache();
+        QCOMPARE(readToken(), QString());
+    }
+
+    void badAnswersStoreNothing_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("userId missing")
+            << QByteArray(
+                   R"({"auth_key":"k","contact":"c","email":"e","username":"u","profilePic":"p"})")
+            << u"userId"_s;
+        QTest::newRow("userId as text")
+            << QByteArray(
+                   R"({"auth_key":"k","userId":"1","contact":"c","email":"e","username":"u","profilePic":"p"})")
+            << u"userId"_s;
+        QTest::newRow("profilePic null")
+            << QByteArray(
+                   R"({"auth_key":"k","userId":1,"contact":"c","email":"e","username":"u","profilePic":null})")
+            << u"profilePic"_s;
+        QTest::newRow("auth_key a number")
+            << QByteArray(
+                   R"({"auth_key":5,"userId":1,"contact":"c","email":"e","username":"u","profilePic":"p"})")
+            << u"auth_key"_s;
+        QTest::newRow("not an object") << QByteArray("[]") << u"auth_key"_s;
+    }
+
+    void badAnswersStoreNothing()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, member);
+        AuthUtils::clearDetails();
+        QString error;
+        QVERIFY(!AuthUtils::insertDetails(Json::parse(answer.toStdString()), &error));
+        QCOMPARE(error, member);
+        QCOMPARE(readToken(), QString());
+        QCOMPARE(QSettings().value(u"contact"_s).toString(), QString());
+    }
+
+    void signInSurvivesARestart()
+    {
+        QVERIFY(AuthUtils::insertDetails(signInAnswer("key-from-first-run")));
+        QCOMPARE(readToken(), u"key-from-first-run"_s);
+        QSettings settings;
+        QCOMPARE(settings.value(u"userId"_s).toInt(), 17);
+        QCOMPARE(settings.value(u"username"_s).toString(), u"Asha"_s);
+        QTRY_COMPARE(AuthUtils::pendingWrites(), 0);
+
+        // What this process knows aside, the store itself must hold it...
+        AuthUtils::resetCache();
+        QCOMPARE(readToken(), u"key-from-first-run"_s);
+        // ...and so must a new process.
+        QCOMPARE(QProcess::execute(QCoreApplication::applicationFilePath(),
+                                   {u"--expect-token"_s, u"key-from-first-run"_s}),
+                 0);
+    }
+
+    void signOutEmptiesTheRecord()
+    {
+        QVERIFY(AuthUtils::insertDetails(signInAnswer("k2")));
+        AuthUtils::clearDetails();
+        QCOMPARE(readToken(), QString());
+        QSettings settings;
+        QCOMPARE(settings.value(u"userId"_s).toInt(), 0);
+        for (const char *key : {"contact", "email", "username", "profilePic"}) {
+            QVERIFY(settings.contains(QLatin1StringView(key)));
+            QCOMPARE(settings.value(QLatin1StringView(key)).toString(), QString());
+        }
+        QTRY_COMPARE(AuthUtils::pendingWrites(), 0);
+        QCOMPARE(QProcess::execute(QCoreApplication::applicationFilePath(),
+                                   {u"--expect-token"_s, QString()}),
+                 0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"tst_auth_utils"_s);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == u"--expect-token") {
+        useServiceFromEnvironment();
+        return readToken() == args[2] ? 0 : 1;
+    }
+    TestAuthUtils test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_auth_utils.moc"
