@@ -48,17 +48,29 @@ RoutePage {
         }
     }
 
+    // The verdict stands in the gate's own place and keeps the gate's route name, so the
+    // drawer highlights "Home".
     Component {
         id: verdict
 
-        Rectangle {
-            color: "#003366"
-            Label {
-                anchors.centerIn: parent
-                color: "white"
-                font.pixelSize: 22
-                text: gate.statusText
-            }
+        Loader {
+            sourceComponent: gate.signedIn ? dashboard : login
+        }
+    }
+
+    Component {
+        id: login
+
+        LoginPage {
+            routeName: root.routeName
+        }
+    }
+
+    Component {
+        id: dashboard
+
+        Dashboard {
+            routeName: root.routeName
         }
     }
 }

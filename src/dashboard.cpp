@@ -1,0 +1,38 @@
+#include "dashboard.h"
+
+using namespace Qt::StringLiterals;
+
+DashboardBodyState::DashboardBodyState(QObject *parent)
+    : QObject(parent), m_items{
+                           {u"Today's Orders"_s, u"3 Events"_s, u"assets/images/order.png"_s},
+                           {u"Today's Sale"_s, u"Rs. 20000"_s, u"assets/images/festival.png"_s},
+                           {u"Items"_s, u"56 Items"_s, u"assets/images/products.png"_s},
+                           {u"Categories"_s, u"47"_s, u"assets/images/map.png"_s},
+                           {u"Monthly Order"_s, u"3000"_s, u"assets/images/todo.png"_s},
+                           {u"Monthly Sale"_s, u"Rs 150000"_s, u"assets/images/setting.png"_s},
+                       }
+{}
+
+QList<Items> DashboardBodyState::shownOrder() const
+{
+    // The day's figures first, then the month's, then the catalogue's.
+    static constexpr int order[] = {0, 1, 4, 5, 3, 2};
+    QList<Items> shown;
+    for (int i : order)
+        shown.append(m_items[i]);
+    return shown;
+}
+
+QVariantList DashboardBodyState::tilesForView() const
+{
+    QVariantList list;
+    for (const Items &item : shownOrder())
+        list.append(QVariantMap{
+            {u"title"_s, item.title}, {u"value"_s, item.value}, {u"picture"_s, item.picture}});
+    return list;
+}
+
+void DashboardBodyState::_fetchCategoriesAndUnits()
+{
+    // Wired to the catalogue state holders once they exist.
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Tillwise
+
+// The dashboard body for wide windows: tiles in rows of four.
+DashboardBody {
+    columns: 4
+}
