@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -77,7 +76,6 @@ RoutePage {
         height: root.height
         edge: Qt.LeftEdge
         interactive: !root.wide && root.visible
-        Accessible.name: qsTr("Navigation menu")
 
         DrawerPage {
             anchors.fill: parent

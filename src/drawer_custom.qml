@@ -21,6 +21,7 @@ Rectangle {
     readonly property bool wide: WidthClasses.isComputer(root.Window.width)
                                  || WidthClasses.isLargeTablet(root.Window.width)
     readonly property DrawerPageState pageState: drawerState
+    readonly property alias signOutDialog: signOutDialog
 
     color: "#003366"
     clip: true
@@ -120,7 +121,6 @@ Rectangle {
         modal: true
         dim: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Accessible.name: "Do you want to Log out from this application?"
 
         header: Label {
             text: "Do you want to Log out from this application?"

@@ -1,0 +1,37 @@
+#include "utils/auth_utils.h"
+#include "utils/network_utils.h"
+
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(TillwisePlugin)
+
+/// Views against the real module, in the Material style the application uses. Calls that a view
+/// starts go to a loopback port where nothing listens.
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        AuthUtils::setCredentialService(QStringLiteral("tillwise-test-qml"));
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        NetworkUtils::setBaseUrl(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/pos/api/web/v1/").arg(port)));
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tillwise_qml, Setup)
+#include "tst_qml.moc"
