@@ -20,6 +20,12 @@ RoutePage {
 
     Accessible.name: "Dashboard"
 
+    // A panel left open must not float over the pages that cover this one.
+    onVisibleChanged: {
+        if (!visible)
+            drawer.close();
+    }
+
     header: Item {
         implicitHeight: 40
 

@@ -142,17 +142,20 @@ Rectangle {
             Button {
                 text: "Yes"
                 flat: true
+                font.capitalization: Font.MixedCase
                 Material.foreground: "red"
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
                 onClicked: {
                     signOutDialog.close();
+                    root.closeRequested();
                     drawerState._signOut();
                 }
             }
             Button {
                 text: "No"
                 flat: true
+                font.capitalization: Font.MixedCase
                 Material.foreground: "blue"
                 Accessible.name: text
                 Accessible.onPressAction: clicked()

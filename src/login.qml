@@ -93,7 +93,6 @@ RoutePage {
                 Layout.preferredWidth: root.formWidth
                 maximumLength: loginState.fieldMaxLength
                 inputMethodHints: Qt.ImhDialableCharactersOnly
-                KeyNavigation.tab: passwordField
             }
 
             LoginField {
@@ -185,6 +184,7 @@ RoutePage {
         signal accepted()
 
         Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: false
         spacing: 4
 
         TextField {

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tillwise
 
 // A dashboard body: the six tiles in a block 550 high, and under it the loading indicator.
@@ -28,43 +27,41 @@ Flickable {
         width: root.width
 
         // The block is 550 high with 20 of space around the grid.
-        GridView {
-            id: grid
-
-            readonly property real side: (width) / root.columns
-
-            objectName: "tiles"
-            x: 20
-            y: 20
-            width: parent.width - 40
-            height: 550 - 40
-            cellWidth: side
-            cellHeight: side
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            model: bodyState.tiles
-
-            delegate: Item {
-                id: cell
-
-                required property var modelData
-
-                width: grid.cellWidth
-                height: grid.cellHeight
-
-                DashboardTile {
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    title: cell.modelData.title
-                    value: cell.modelData.value
-                    picture: cell.modelData.picture
-                }
-            }
-        }
-
         Item {
             width: parent.width
-            height: 40
+            height: 550
+
+            GridView {
+                id: grid
+
+                readonly property real side: width / root.columns
+
+                objectName: "tiles"
+                anchors.fill: parent
+                anchors.margins: 20
+                cellWidth: side
+                cellHeight: side
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: bodyState.tiles
+
+                delegate: Item {
+                    id: cell
+
+                    required property var modelData
+
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+
+                    DashboardTile {
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        title: cell.modelData.title
+                        value: cell.modelData.value
+                        picture: cell.modelData.picture
+                    }
+                }
+            }
         }
 
         AnimatedLoader {
