@@ -53,7 +53,7 @@ std::string formatHundredths(std::int64_t value)
 
 std::optional<std::int64_t> parseMoney(std::string_view text)
 {
-    return parseHundredths(text, 9);
+    return parseHundredths(text, 7);
 }
 
 std::string formatMoney(std::int64_t paise)

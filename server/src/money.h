@@ -11,7 +11,8 @@ namespace tillwise {
 // repeated changes of an order never drift the way binary fractions do.
 
 /// Reads a price as a cashier types it ("45", "45.5", "45.50", ".5"): digits, at most one point,
-/// at most two decimals. Nothing else is accepted (no sign, no exponent, no spaces).
+/// at most two decimals, below ten million. Nothing else is accepted (no sign, no exponent, no
+/// spaces).
 std::optional<std::int64_t> parseMoney(std::string_view text);
 
 /// "4550" paise → "45.50".
