@@ -63,7 +63,8 @@ public:
     {
         if (!tillwise::initCrypto())
             qFatal("libsodium did not start");
-        m_dbPath = dbPath.isEmpty() ? m_dir.filePath("shop.sqlite").toStdString() : dbPath.toStdString();
+        m_dbPath =
+            dbPath.isEmpty() ? m_dir.filePath("shop.sqlite").toStdString() : dbPath.toStdString();
         {
             tillwise::Database db(m_dbPath);
             tillwise::createSchema(db);
@@ -107,10 +108,7 @@ public:
         return c;
     }
 
-    [[nodiscard]] httplib::Headers auth() const
-    {
-        return {{"Authorization", "Bearer " + m_token}};
-    }
+    [[nodiscard]] httplib::Headers auth() const { return {{"Authorization", "Bearer " + m_token}}; }
 
     [[nodiscard]] static std::string path(const std::string &relative)
     {
@@ -122,9 +120,8 @@ public:
         return toAnswer(client()->Get(path(relative), signedIn ? auth() : httplib::Headers{}));
     }
 
-    Answer sendWith(const std::string &method, const std::string &relative,
-                    const std::string &body, const httplib::Headers &headers,
-                    const char *type = kJsonType) const
+    Answer sendWith(const std::string &method, const std::string &relative, const std::string &body,
+                    const httplib::Headers &headers, const char *type = kJsonType) const
     {
         auto c = client();
         if (method == "POST")
@@ -181,19 +178,19 @@ inline bool hasTypes(const Json &object,
 
 /// Member types of a product object, as the tills read them.
 inline const std::vector<std::pair<const char *, Json::value_t>> kProductTypes{
-    {"product_id", Json::value_t::string},      {"config_product_id", Json::value_t::string},
-    {"name", Json::value_t::string},            {"description", Json::value_t::string},
-    {"price", Json::value_t::string},           {"product_hsncode", Json::value_t::string},
-    {"sku", Json::value_t::string},             {"category_id", Json::value_t::string},
-    {"category_name", Json::value_t::string},   {"unit_id", Json::value_t::string},
-    {"unit_short", Json::value_t::string},      {"barcode", Json::value_t::string},
-    {"product_igst", Json::value_t::string},    {"product_cgst", Json::value_t::string},
+    {"product_id", Json::value_t::string},    {"config_product_id", Json::value_t::string},
+    {"name", Json::value_t::string},          {"description", Json::value_t::string},
+    {"price", Json::value_t::string},         {"product_hsncode", Json::value_t::string},
+    {"sku", Json::value_t::string},           {"category_id", Json::value_t::string},
+    {"category_name", Json::value_t::string}, {"unit_id", Json::value_t::string},
+    {"unit_short", Json::value_t::string},    {"barcode", Json::value_t::string},
+    {"product_igst", Json::value_t::string},  {"product_cgst", Json::value_t::string},
     {"product_sgst", Json::value_t::string},
 };
 
 inline const std::vector<std::pair<const char *, Json::value_t>> kCategoryTypes{
-    {"id", Json::value_t::number_integer},   {"categoryname", Json::value_t::string},
-    {"status", Json::value_t::string},       {"description", Json::value_t::string},
+    {"id", Json::value_t::number_integer},    {"categoryname", Json::value_t::string},
+    {"status", Json::value_t::string},        {"description", Json::value_t::string},
     {"countproducts", Json::value_t::string},
 };
 

@@ -46,14 +46,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("member"); // the member the sign-in page reads
 
-        QTest::newRow("wrong password")
-            << R"({"username":"9000000001","password":"nope"})" << "password";
-        QTest::newRow("unknown cashier") << R"({"username":"9111111111","password":"x"})" << "msg";
-        QTest::newRow("not JSON") << R"({"username":)" << "msg";
-        QTest::newRow("missing password") << R"({"username":"9000000001"})" << "msg";
-        QTest::newRow("password a number")
-            << R"({"username":"9000000001","password":12345678})" << "msg";
-        QTest::newRow("array body") << R"(["9000000001","x"])" << "msg";
+        QTest::newRow("wrong password") << R"({"username":"9000000001","password":"nope"})"
+                                        << "password";
+        QTest::newRow("unknown cashier") << R"({"username":"9111111111","password":"x"})"
+                                         << "msg";
+        QTest::newRow("not JSON") << R"({"username":)"
+                                  << "msg";
+        QTest::newRow("missing password") << R"({"username":"9000000001"})"
+                                          << "msg";
+        QTest::newRow("password a number") << R"({"username":"9000000001","password":12345678})"
+                                           << "msg";
+        QTest::newRow("array body") << R"(["9000000001","x"])"
+                                    << "msg";
     }
     void refusals()
     {
@@ -73,26 +77,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
 
-        QTest::newRow("categories") << "GET" << "categories?page=1";
-        QTest::newRow("create category") << "POST" << "categories";
-        QTest::newRow("update category") << "PUT" << "categories/1";
-        QTest::newRow("delete category") << "DELETE" << "categories/1";
-        QTest::newRow("products") << "GET" << "products?page=1";
-        QTest::newRow("create product") << "POST" << "products";
-        QTest::newRow("update product") << "PUT" << "products/1";
-        QTest::newRow("delete product") << "DELETE" << "products/101";
-        QTest::newRow("units") << "GET" << "product-units";
-        QTest::newRow("pos") << "GET" << "pos";
-        QTest::newRow("items") << "GET" << "pos/getitems/1";
-        QTest::newRow("search") << "GET" << "pos/search/tea";
-        QTest::newRow("suggestions") << "GET" << "pos/get-customer-suggestions/9876";
-        QTest::newRow("create order") << "POST" << "pos/create-order";
-        QTest::newRow("add") << "POST" << "pos/add-items-list";
-        QTest::newRow("add barcode") << "POST" << "pos/add-items-list-barcode";
-        QTest::newRow("decrease") << "POST" << "pos/decrease-items-list";
-        QTest::newRow("delete line") << "POST" << "pos/delete-items-list";
-        QTest::newRow("bill") << "POST" << "pos/generate-bill";
-        QTest::newRow("cancel") << "POST" << "pos/cancel-order";
+        QTest::newRow("categories") << "GET"
+                                    << "categories?page=1";
+        QTest::newRow("create category") << "POST"
+                                         << "categories";
+        QTest::newRow("update category") << "PUT"
+                                         << "categories/1";
+        QTest::newRow("delete category") << "DELETE"
+                                         << "categories/1";
+        QTest::newRow("products") << "GET"
+                                  << "products?page=1";
+        QTest::newRow("create product") << "POST"
+                                        << "products";
+        QTest::newRow("update product") << "PUT"
+                                        << "products/1";
+        QTest::newRow("delete product") << "DELETE"
+                                        << "products/101";
+        QTest::newRow("units") << "GET"
+                               << "product-units";
+        QTest::newRow("pos") << "GET"
+                             << "pos";
+        QTest::newRow("items") << "GET"
+                               << "pos/getitems/1";
+        QTest::newRow("search") << "GET"
+                                << "pos/search/tea";
+        QTest::newRow("suggestions") << "GET"
+                                     << "pos/get-customer-suggestions/9876";
+        QTest::newRow("create order") << "POST"
+                                      << "pos/create-order";
+        QTest::newRow("add") << "POST"
+                             << "pos/add-items-list";
+        QTest::newRow("add barcode") << "POST"
+                                     << "pos/add-items-list-barcode";
+        QTest::newRow("decrease") << "POST"
+                                  << "pos/decrease-items-list";
+        QTest::newRow("delete line") << "POST"
+                                     << "pos/delete-items-list";
+        QTest::newRow("bill") << "POST"
+                              << "pos/generate-bill";
+        QTest::newRow("cancel") << "POST"
+                                << "pos/cancel-order";
         QTest::newRow("orders") << "GET"
                                 << "orders?expand=saleToOrderServices,cust,"
                                    "saleToOrderServices.product&page=1";
@@ -102,8 +126,8 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QString, path);
         const std::string body = R"({"saleNo":"SO000001","itemId":"101"})";
-        const Answer none =
-            m_backend->sendRaw(method.toStdString(), path.toStdString(), body, fixture::kJsonType, false);
+        const Answer none = m_backend->sendRaw(method.toStdString(), path.toStdString(), body,
+                                               fixture::kJsonType, false);
         QCOMPARE(none.status, 401);
         QVERIFY(fixture::isError(none));
         QCOMPARE(none.header("WWW-Authenticate"), std::string("Bearer"));
@@ -122,8 +146,8 @@ private Q_SLOTS:
     void bearerSchemeIsCaseInsensitive()
     {
         auto c = m_backend->client();
-        const auto r =
-            c->Get(Backend::path("product-units"), {{"Authorization", "bearer " + m_backend->token()}});
+        const auto r = c->Get(Backend::path("product-units"),
+                              {{"Authorization", "bearer " + m_backend->token()}});
         QVERIFY(r);
         QCOMPARE(r->status, 200);
     }
