@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json.h"
-#include "outcome.h"
+#include "utils/json.h"
+#include "utils/outcome.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json.h"
-#include "order_details_model.h"
+#include "models/order_details_model.h"
+#include "utils/json.h"
 
 #include <QEnableSharedFromThis>
 #include <QList>

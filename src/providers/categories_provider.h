@@ -1,7 +1,7 @@
 #pragma once
 
-#include "category_model.h"
-#include "completion.h"
+#include "models/category_model.h"
+#include "providers/completion.h"
 
 #include <QList>
 #include <QObject>

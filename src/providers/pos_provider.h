@@ -1,9 +1,9 @@
 #pragma once
 
-#include "completion.h"
-#include "json.h"
-#include "network_utils.h"
-#include "order_model.h"
+#include "models/order_model.h"
+#include "providers/completion.h"
+#include "utils/json.h"
+#include "utils/network_utils.h"
 
 #include <QObject>
 #include <QSharedPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "completion.h"
-#include "product_unit_model.h"
+#include "models/product_unit_model.h"
+#include "providers/completion.h"
 
 #include <QList>
 #include <QObject>
