@@ -12,7 +12,7 @@ CategoriesProvider::CategoriesProvider(QObject *parent) : QObject(parent) {}
 
 CategoriesProvider *CategoriesProvider::instance()
 {
-    static auto *provider = new CategoriesProvider;
+    static auto *provider = new CategoriesProvider(nullptr);
     return provider;
 }
 

@@ -24,7 +24,9 @@ class CategoriesProvider : public QObject
     Q_PROPERTY(int activeCategoryId READ activeCategoryId NOTIFY changed)
 
 public:
-    explicit CategoriesProvider(QObject *parent = nullptr);
+    /// No default argument on purpose: QML 6.4 would construct a default-constructible singleton
+    /// itself instead of calling create(), and pages would not share the instance.
+    explicit CategoriesProvider(QObject *parent);
 
     /// The one instance every page uses.
     static CategoriesProvider *instance();

@@ -13,7 +13,7 @@ PosProvider::PosProvider(QObject *parent) : QObject(parent), m_order(OrderModel:
 
 PosProvider *PosProvider::instance()
 {
-    static auto *provider = new PosProvider;
+    static auto *provider = new PosProvider(nullptr);
     return provider;
 }
 

@@ -46,7 +46,9 @@ public:
     static inline const QString invoiced = QStringLiteral("invoiced");
     static inline const QString cancelled = QStringLiteral("cancelled");
 
-    explicit PosProvider(QObject *parent = nullptr);
+    /// No default argument on purpose: QML 6.4 would construct a default-constructible singleton
+    /// itself instead of calling create(), and pages would not share the instance.
+    explicit PosProvider(QObject *parent);
 
     static PosProvider *instance();
     static PosProvider *create(QQmlEngine *, QJSEngine *);

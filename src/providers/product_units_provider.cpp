@@ -12,7 +12,7 @@ ProductUnitsProvider::ProductUnitsProvider(QObject *parent) : QObject(parent) {}
 
 ProductUnitsProvider *ProductUnitsProvider::instance()
 {
-    static auto *provider = new ProductUnitsProvider;
+    static auto *provider = new ProductUnitsProvider(nullptr);
     return provider;
 }
 

@@ -22,7 +22,9 @@ class ProductUnitsProvider : public QObject
     Q_PROPERTY(QVariantList productUnitsList READ productUnitsVariantList NOTIFY changed)
 
 public:
-    explicit ProductUnitsProvider(QObject *parent = nullptr);
+    /// No default argument on purpose: QML 6.4 would construct a default-constructible singleton
+    /// itself instead of calling create(), and pages would not share the instance.
+    explicit ProductUnitsProvider(QObject *parent);
 
     static ProductUnitsProvider *instance();
     static ProductUnitsProvider *create(QQmlEngine *, QJSEngine *);
