@@ -212,8 +212,12 @@ private Q_SLOTS:
                    failure = Kind::Failure;
         row("getCategories", value, value, networkError);
         row("createCategory", value, nothing, networkError);
-        row("deleteProduct", value, value, networkError);
+        row("updateCategory", value, nothing, networkError);
+        row("deleteCategory", value, value, networkError);
+        row("getAllProducts", value, value, networkError);
         row("createProduct", value, nothing, networkError);
+        row("updateProduct", value, nothing, networkError);
+        row("deleteProduct", value, value, networkError);
         row("fetchProductUnits", value, failure, failure);
         row("fetchPosCategories", value, failure, failure);
         row("fetchDefaultItems", value, failure, failure);
@@ -221,6 +225,9 @@ private Q_SLOTS:
         row("searchProducts", value, value, networkError);
         row("createOrderPost", value, failure, failure);
         row("addItemsToCart", value, nothing, networkError);
+        row("addItemsToCartByBarcode", value, nothing, networkError);
+        row("decreaseItemsToCart", value, nothing, networkError);
+        row("removeItemsToCart", value, nothing, networkError);
         row("cancelOrderPost", value, nothing, networkError);
         row("generateBillPost", value, nothing, networkError);
         row("getCustomerSuggestions", value, nothing, networkError);
