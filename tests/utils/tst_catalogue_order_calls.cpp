@@ -83,6 +83,10 @@ QMap<QString, Call> calls()
         {u"generateBillPost: fractions"_s, decoded([](auto c, auto d) {
              N::generateBillPost(20, 11.1, u"cash"_s, u"S-1"_s, 55.5, 12.35, 44.4, c, d);
          })},
+        {u"generateBillPost: shortest forms"_s, decoded([](auto c, auto d) {
+             N::generateBillPost(0.1 + 0.2, 48086.66786152442, u"card"_s, u"S-1"_s, 150, 0, 100000,
+                                 c, d);
+         })},
         {u"getCustomerSuggestions"_s,
          decoded([](auto c, auto d) { N::getCustomerSuggestions(u"98/76"_s, c, d); })},
         {u"getSalesList"_s, raw([](auto c, auto d) { N::getSalesList(2, c, d); })},
@@ -162,6 +166,11 @@ private Q_SLOTS:
             withBody);
         row("generateBillPost: fractions", "POST", "pos/generate-bill",
             R"({"saleno":"S-1","subtotal":55.5,"tdsamount":12.35,"total":44.4,"discounttotal":11.1,"discountpercent":20.0,"pay":"cash"})",
+            withBody);
+        // Whole values keep ".0", no exponent creeps in, and no digit is added that is not
+        // needed to read the same double back.
+        row("generateBillPost: shortest forms", "POST", "pos/generate-bill",
+            R"({"saleno":"S-1","subtotal":150.0,"tdsamount":0.0,"total":100000.0,"discounttotal":48086.66786152442,"discountpercent":0.30000000000000004,"pay":"card"})",
             withBody);
         row("getCustomerSuggestions", "GET", "pos/get-customer-suggestions/98%2F76", {}, json);
         row("getSalesList", "GET",
