@@ -1,4 +1,5 @@
 #include "utils/network_utils.h"
+#include "widgets/password_accessible.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Tillwise"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    PasswordAccessible::install();
 
     if (const QString problems = NetworkUtils::loadConfiguration(); !problems.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(problems));

@@ -39,7 +39,6 @@ RoutePage {
                     width: 100
                     height: 100
                     running: true
-                    palette.dark: "white"
                     Material.accent: "white"
                     anchors.horizontalCenter: parent.horizontalCenter
                     Accessible.name: qsTr("Loading")

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
+
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 Q_LOGGING_CATEGORY(lcAuth, "tillwise.auth")
@@ -86,21 +88,37 @@ void AuthUtils::getToken(QObject *context, std::function<void(const QString &)> 
     auto *job = new QKeychain::ReadPasswordJob(cache().service);
     job->setKey(authKeyName);
     job->setInsecureFallback(false);
-    QObject::connect(job, &QKeychain::Job::finished, context,
-                     [done = std::move(done)](QKeychain::Job *finished) {
-                         auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
-                         // A key written during this run wins over whatever the store says.
-                         if (!cache().known) {
-                             if (read->error() == QKeychain::NoError) {
-                                 cache().key = read->textData();
-                             } else if (read->error() != QKeychain::EntryNotFound) {
-                                 qCWarning(lcAuth) << "credential store could not be read:"
-                                                   << read->errorString();
-                             }
-                             cache().known = true;
-                         }
-                         done(cache().key);
-                     });
+    // A locked store may wait on an unlock prompt nobody answers; the caller must not wait forever.
+    auto *timeout = new QTimer(job);
+    timeout->setSingleShot(true);
+    auto answered = std::make_shared<bool>(false);
+    auto finish = [done = std::move(done), answered] {
+        if (*answered)
+            return;
+        *answered = true;
+        done(cache().key);
+    };
+    QObject::connect(timeout, &QTimer::timeout, context, [finish] {
+        if (!cache().known) {
+            qCWarning(lcAuth) << "credential store did not answer; continuing as signed out";
+            cache().known = true;
+        }
+        finish();
+    });
+    QObject::connect(job, &QKeychain::Job::finished, context, [finish](QKeychain::Job *finished) {
+        auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
+        // A key written during this run wins over whatever the store says.
+        if (!cache().known) {
+            if (read->error() == QKeychain::NoError) {
+                cache().key = read->textData();
+            } else if (read->error() != QKeychain::EntryNotFound) {
+                qCWarning(lcAuth) << "credential store could not be read:" << read->errorString();
+            }
+            cache().known = true;
+        }
+        finish();
+    });
+    timeout->start(readTimeoutMs);
     job->start();
 }
 

@@ -13,6 +13,8 @@ class AuthUtils
 {
 public:
     static inline const QString authKeyName = QStringLiteral("auth_key");
+    /// How long getToken waits for the credential store before it counts as empty.
+    static constexpr int readTimeoutMs = 10000;
 
     /// Stores a successful sign-in answer. Checks all six members first and stores nothing when one
     /// is missing or of another type (returns false, with the member in `error`). The values are

@@ -284,6 +284,16 @@ void NetworkUtils::sendStrict(const Request &request, const char *member, QObjec
          [member, done = std::move(done)](const Transport &t) { done(toStrict(t, member)); });
 }
 
+void NetworkUtils::sendStrictObject(const Request &request, QObject *context, Handler<Strict> done)
+{
+    send(request, context, [done = std::move(done)](const Transport &t) {
+        Strict outcome = toStrict(t, nullptr);
+        if (outcome.hasValue() && !outcome.value().is_object())
+            outcome = Strict::failure(u"the answer is not a JSON object"_s);
+        done(outcome);
+    });
+}
+
 void NetworkUtils::fetch(const QString &path, QObject *context, Handler<Raw> done)
 {
     sendRaw({Method::Get, path, std::nullopt, false}, context, std::move(done));
@@ -296,6 +306,219 @@ void NetworkUtils::authenticateUser(const QString &contact, const QString &passw
     body["username"] = contact.toStdString();
     body["password"] = password.toStdString();
     sendDecoded({Method::Post, u"auths/login"_s, std::move(body)}, true, context, std::move(done));
+}
+
+namespace {
+
+QString decimal(int n)
+{
+    return QString::number(n);
+}
+
+Json categoryBody(const QString &name, const QString &description, const QString &status)
+{
+    Json body = Json::object();
+    body["categoryname"] = JsonText::fromQString(name);
+    body["status"] = JsonText::fromQString(status);
+    body["description"] = JsonText::fromQString(description);
+    return body;
+}
+
+Json productBody(std::optional<int> configProductId, const ProductFields &product)
+{
+    Json body = Json::object();
+    if (configProductId)
+        body["configproductid"] = JsonText::fromQString(decimal(*configProductId));
+    body["name"] = JsonText::fromQString(product.name);
+    body["price"] = JsonText::fromQString(product.price);
+    body["sku"] = JsonText::fromQString(product.sku);
+    body["category"] = JsonText::fromQString(decimal(product.categoryId));
+    body["description"] = JsonText::fromQString(product.description);
+    body["product_hsncode"] = JsonText::fromQString(product.hsnCode);
+    body["product_unit"] = JsonText::fromQString(decimal(product.unitId));
+    body["barcode"] = JsonText::fromQString(product.barcode);
+    return body;
+}
+
+Json lineBody(const QString &saleNo, const char *itemKey, const QString &item)
+{
+    Json body = Json::object();
+    body["saleNo"] = JsonText::fromQString(saleNo);
+    body[itemKey] = JsonText::fromQString(item);
+    return body;
+}
+
+} // namespace
+
+void NetworkUtils::getCategories(int page, QObject *context, Handler<Raw> done)
+{
+    fetch(u"categories?page="_s + decimal(page), context, std::move(done));
+}
+
+void NetworkUtils::createCategory(const QString &name, const QString &description,
+                                  const QString &status, QObject *context, Handler<Decoded> done)
+{
+    sendDecoded({Method::Post, u"categories"_s, categoryBody(name, description, status)}, false,
+                context, std::move(done));
+}
+
+void NetworkUtils::updateCategory(int categoryId, const QString &name, const QString &description,
+                                  const QString &status, QObject *context, Handler<Decoded> done)
+{
+    sendDecoded({Method::Put, u"categories/"_s + decimal(categoryId),
+                 categoryBody(name, description, status)},
+                false, context, std::move(done));
+}
+
+void NetworkUtils::deleteCategory(int categoryId, QObject *context, Handler<Raw> done)
+{
+    sendRaw({Method::Delete, u"categories/"_s + decimal(categoryId)}, context, std::move(done));
+}
+
+void NetworkUtils::getAllProducts(int page, QObject *context, Handler<Raw> done)
+{
+    fetch(u"products?page="_s + decimal(page), context, std::move(done));
+}
+
+void NetworkUtils::createProduct(const ProductFields &product, QObject *context,
+                                 Handler<Decoded> done)
+{
+    sendDecoded({Method::Post, u"products"_s, productBody(std::nullopt, product)}, false, context,
+                std::move(done));
+}
+
+void NetworkUtils::updateProduct(int configProductId, int productId, const ProductFields &product,
+                                 QObject *context, Handler<Decoded> done)
+{
+    sendDecoded(
+        {Method::Put, u"products/"_s + decimal(productId), productBody(configProductId, product)},
+        false, context, std::move(done));
+}
+
+void NetworkUtils::deleteProduct(int configProductId, QObject *context, Handler<Raw> done)
+{
+    sendRaw({Method::Delete, u"products/"_s + decimal(configProductId)}, context, std::move(done));
+}
+
+// The strict catalogue reads are plain GETs like fetch(): no header of their own.
+void NetworkUtils::fetchProductUnits(QObject *context, Handler<Strict> done)
+{
+    sendStrict({Method::Get, u"product-units"_s, std::nullopt, false}, nullptr, context,
+               std::move(done));
+}
+
+void NetworkUtils::fetchPosCategories(QObject *context, Handler<Strict> done)
+{
+    sendStrict({Method::Get, u"pos"_s, std::nullopt, false}, "categories", context,
+               std::move(done));
+}
+
+void NetworkUtils::fetchDefaultItems(QObject *context, Handler<Strict> done)
+{
+    sendStrict({Method::Get, u"pos"_s, std::nullopt, false}, "defaultItems", context,
+               std::move(done));
+}
+
+void NetworkUtils::fetchProductsByCategory(int categoryId, QObject *context, Handler<Strict> done)
+{
+    sendStrict({Method::Get, u"pos/getitems/"_s + decimal(categoryId), std::nullopt, false},
+               "items", context, std::move(done));
+}
+
+void NetworkUtils::searchProducts(const QString &text, QObject *context, Handler<Raw> done)
+{
+    fetch(u"pos/search/"_s + pathSegment(text), context, std::move(done));
+}
+
+void NetworkUtils::createOrderPost(const QString &customerContact, const QString &customerName,
+                                   QObject *context, Handler<Strict> done)
+{
+    Json body = Json::object();
+    body["customer_no"] = JsonText::fromQString(customerContact);
+    body["customer_name"] = JsonText::fromQString(customerName);
+    sendStrictObject({Method::Post, u"pos/create-order"_s, std::move(body)}, context,
+                     std::move(done));
+}
+
+void NetworkUtils::addItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                                  Handler<Decoded> done)
+{
+    sendDecoded(
+        {Method::Post, u"pos/add-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))}, true,
+        context, std::move(done));
+}
+
+void NetworkUtils::addItemsToCartByBarcode(const QString &saleNo, const QString &barcode,
+                                           QObject *context, Handler<Decoded> done)
+{
+    sendDecoded(
+        {Method::Post, u"pos/add-items-list-barcode"_s, lineBody(saleNo, "barcode", barcode)}, true,
+        context, std::move(done));
+}
+
+void NetworkUtils::decreaseItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                                       Handler<Decoded> done)
+{
+    sendDecoded(
+        {Method::Post, u"pos/decrease-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))},
+        true, context, std::move(done));
+}
+
+void NetworkUtils::removeItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                                     Handler<Decoded> done)
+{
+    sendDecoded(
+        {Method::Post, u"pos/delete-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))},
+        true, context, std::move(done));
+}
+
+void NetworkUtils::cancelOrderPost(const QString &saleNo, QObject *context, Handler<Decoded> done)
+{
+    Json body = Json::object();
+    body["saleno"] = JsonText::fromQString(saleNo);
+    sendDecoded({Method::Post, u"pos/cancel-order"_s, std::move(body)}, true, context,
+                std::move(done));
+}
+
+void NetworkUtils::generateBillPost(double discountPercent, double discountTotal,
+                                    const QString &payType, const QString &saleNo, double subTotal,
+                                    double taxAmount, double total, QObject *context,
+                                    Handler<Decoded> done)
+{
+    // Stored as doubles, so the writer gives each the shortest form that reads back, with ".0"
+    // on whole values.
+    Json body = Json::object();
+    body["saleno"] = JsonText::fromQString(saleNo);
+    body["subtotal"] = subTotal;
+    body["tdsamount"] = taxAmount;
+    body["total"] = total;
+    body["discounttotal"] = discountTotal;
+    body["discountpercent"] = discountPercent;
+    body["pay"] = JsonText::fromQString(payType);
+    sendDecoded({Method::Post, u"pos/generate-bill"_s, std::move(body)}, true, context,
+                std::move(done));
+}
+
+void NetworkUtils::getCustomerSuggestions(const QString &text, QObject *context,
+                                          Handler<Decoded> done)
+{
+    sendDecoded({Method::Get, u"pos/get-customer-suggestions/"_s + pathSegment(text)}, false,
+                context, std::move(done));
+}
+
+void NetworkUtils::getSalesList(int page, QObject *context, Handler<Raw> done)
+{
+    fetch(u"orders?expand=saleToOrderServices,cust,saleToOrderServices.product&page="_s +
+              decimal(page),
+          context, [done = std::move(done)](const Raw &outcome) {
+              if (!outcome.hasValue()) {
+                  done(Raw::failure(outcome.reason()));
+              } else if (!JsonText::parse(outcome.value().body)) {
+                  done(Raw::failure(u"the answer is not JSON"_s));
+              } else {
+                  done(outcome);
+              }
+          });
 }
 
 void NetworkUtils::logoutUser()

@@ -4,7 +4,7 @@
 
 Toasts *Toasts::instance()
 {
-    static Toasts *toasts = new Toasts;
+    static Toasts *toasts = new Toasts(nullptr);
     return toasts;
 }
 

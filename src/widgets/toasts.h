@@ -16,7 +16,9 @@ class Toasts : public QObject
 public:
     static constexpr int saleToastMs = 3500;
 
-    explicit Toasts(QObject *parent = nullptr) : QObject(parent) {}
+    // No default argument: with a default constructor Qt 6.4 makes its own instance for QML instead
+    // of calling create(), and C++ and QML would see two different objects.
+    explicit Toasts(QObject *parent) : QObject(parent) {}
 
     /// The one instance the window's host listens to.
     static Toasts *instance();

@@ -1,0 +1,478 @@
+#include "api.h"
+
+#include "money.h"
+#include "store.h"
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <httplib.h>
+#include <semaphore>
+
+namespace tillwise {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+
+struct Context
+{
+    const Request &req;
+    Response &res;
+    Database &db;
+    std::optional<User> user;
+};
+
+void sendJson(Response &res, int status, const Json &body)
+{
+    res.status = status;
+    // Replace rather than throw on a stray invalid byte: an answer must always go out.
+    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
+                    "application/json; charset=utf-8");
+}
+
+Json errorObject(int status, const std::string &code, const std::string &message)
+{
+    return Json{{"status", status}, {"error", code}, {"message", message}};
+}
+
+[[noreturn]] void badRequest(const std::string &message)
+{
+    throw ApiError(400, "bad_request", message);
+}
+
+[[noreturn]] void invalid(const std::string &message)
+{
+    throw ApiError(422, "invalid", message);
+}
+
+// --- request reading --------------------------------------------------------------------------
+
+Json parseBody(const Request &req)
+{
+    const std::string type = req.get_header_value("Content-Type");
+    if (type.rfind("application/json", 0) != 0)
+        throw ApiError(415, "unsupported_media_type", "the body must be application/json");
+    Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded())
+        badRequest("the body is not valid JSON");
+    if (!body.is_object())
+        badRequest("the body must be a JSON object");
+    return body;
+}
+
+size_t codePoints(const std::string &s)
+{
+    size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+bool hasControl(const std::string &s, bool allowNewlines)
+{
+    for (unsigned char c : s) {
+        if (allowNewlines && (c == '\n' || c == '\r' || c == '\t'))
+            continue;
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+std::string trimmed(const std::string &s)
+{
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+enum class Need
+{
+    Required,
+    Optional,
+};
+
+struct TextRule
+{
+    size_t maxLength;
+    bool multiLine = false;
+    bool nonBlank = false;
+};
+
+std::optional<std::string> text(const Json &body, const char *key, Need need, TextRule rule)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null()) {
+        if (need == Need::Required)
+            badRequest(std::string("the member \"") + key + "\" is missing");
+        return std::nullopt;
+    }
+    if (!it->is_string())
+        badRequest(std::string("the member \"") + key + "\" must be a string");
+    std::string value = trimmed(it->get<std::string>());
+    if (codePoints(value) > rule.maxLength)
+        invalid(std::string("\"") + key + "\" is longer than " + std::to_string(rule.maxLength) +
+                " characters");
+    if (hasControl(value, rule.multiLine))
+        invalid(std::string("\"") + key + "\" holds control characters");
+    if (rule.nonBlank && value.empty())
+        invalid(std::string("\"") + key + "\" must not be empty");
+    return value;
+}
+
+std::string requiredText(const Json &body, const char *key, TextRule rule)
+{
+    return *text(body, key, Need::Required, rule);
+}
+
+double number(const Json &body, const char *key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        badRequest(std::string("the member \"") + key + "\" is missing");
+    if (!it->is_number())
+        badRequest(std::string("the member \"") + key + "\" must be a number");
+    const double value = it->get<double>();
+    if (!std::isfinite(value))
+        invalid(std::string("\"") + key + "\" must be finite");
+    return value;
+}
+
+/// Ids arrive as decimal text (in paths and in bodies); anything else is refused, never guessed.
+std::int64_t parseId(const std::string &digits, const std::string &what, bool allowZero = false)
+{
+    if (digits.empty() || digits.size() > 15 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        badRequest(what + " must be a decimal number");
+    const std::int64_t value = std::stoll(digits);
+    if (value == 0 && !allowZero)
+        badRequest(what + " must be a positive number");
+    return value;
+}
+
+std::int64_t pageOf(const Request &req)
+{
+    if (!req.has_param("page"))
+        return 1;
+    const std::string page = req.get_param_value("page");
+    if (page.empty() || page.size() > 9 ||
+        page.find_first_not_of("0123456789") != std::string::npos)
+        badRequest("\"page\" must be a positive number");
+    const std::int64_t value = std::stoll(page);
+    if (value < 1)
+        badRequest("\"page\" must be a positive number");
+    return value;
+}
+
+/// The text of the last path segment as the till sent it. httplib has already decoded the path,
+/// which would turn an encoded "/" in a search text into a separator, so this reads the raw
+/// target instead and decodes the one segment itself.
+std::string lastSegment(const Request &req, size_t maxLength)
+{
+    std::string raw = req.target.substr(0, req.target.find('?'));
+    raw = raw.substr(raw.find_last_of('/') + 1);
+    std::string decoded;
+    if (!decodeSegment(raw, decoded))
+        badRequest("the path holds a malformed percent escape");
+    if (decoded.empty())
+        badRequest("the search text is empty");
+    if (codePoints(decoded) > maxLength)
+        invalid("the search text is longer than " + std::to_string(maxLength) + " characters");
+    if (hasControl(decoded, false))
+        invalid("the search text holds control characters");
+    return decoded;
+}
+
+void sendPage(Response &res, const PageResult &page)
+{
+    res.set_header("x-pagination-total-count", std::to_string(page.total));
+    res.set_header("x-pagination-page-count",
+                   std::to_string((page.total + kPageSize - 1) / kPageSize));
+    res.set_header("x-pagination-per-page", std::to_string(kPageSize));
+    sendJson(res, 200, page.items);
+}
+
+std::string bearerToken(const Request &req)
+{
+    const std::string header = req.get_header_value("Authorization");
+    static constexpr std::string_view scheme = "bearer ";
+    if (header.size() <= scheme.size())
+        return {};
+    for (size_t i = 0; i < scheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(header[i])) != scheme[i])
+            return {};
+    }
+    return trimmed(header.substr(scheme.size()));
+}
+
+// --- bodies of the catalogue routes -----------------------------------------------------------
+
+CategoryInput categoryInput(const Json &body)
+{
+    CategoryInput in;
+    in.name = requiredText(body, "categoryname", {50, false, true});
+    in.status = requiredText(body, "status", {10});
+    if (in.status != "Active" && in.status != "Inactive")
+        invalid("\"status\" must be Active or Inactive");
+    in.description = text(body, "description", Need::Optional, {1000, true}).value_or("");
+    return in;
+}
+
+std::optional<std::int64_t> rateOf(const Json &body, const char *key)
+{
+    const auto value = text(body, key, Need::Optional, {6});
+    if (!value)
+        return std::nullopt;
+    const auto rate = parseRate(*value);
+    if (!rate)
+        invalid(std::string("\"") + key + "\" must be a percentage between 0 and 100");
+    return rate;
+}
+
+ProductInput productInput(const Json &body, bool update)
+{
+    ProductInput in;
+    if (update) {
+        if (const auto config = text(body, "configproductid", Need::Optional, {16}))
+            in.configId = parseId(*config, "\"configproductid\"");
+    }
+    in.name = requiredText(body, "name", {100, false, true});
+    const auto price = parseMoney(requiredText(body, "price", {12}));
+    if (!price || *price <= 0)
+        invalid("\"price\" must be a positive amount with at most two decimals");
+    in.pricePaise = *price;
+    in.sku = requiredText(body, "sku", {20});
+    in.categoryId = parseId(requiredText(body, "category", {16}), "\"category\"");
+    in.description = text(body, "description", Need::Optional, {1000, true}).value_or("");
+    in.hsnCode = text(body, "product_hsncode", Need::Optional, {8}).value_or("");
+    if (in.hsnCode.find_first_not_of("0123456789.") != std::string::npos)
+        invalid("\"product_hsncode\" must be numeric");
+    in.unitId = parseId(requiredText(body, "product_unit", {16}), "\"product_unit\"", true);
+    in.barcode = text(body, "barcode", Need::Optional, {32}).value_or("");
+    if (in.barcode.find_first_of(" \t") != std::string::npos)
+        invalid("\"barcode\" must not contain spaces");
+    in.igst = rateOf(body, "product_igst");
+    in.cgst = rateOf(body, "product_cgst");
+    in.sgst = rateOf(body, "product_sgst");
+    return in;
+}
+
+std::string saleNumber(const Json &body, const char *key)
+{
+    return requiredText(body, key, {32, false, true});
+}
+
+} // namespace
+
+bool decodeSegment(const std::string &raw, std::string &out)
+{
+    out.clear();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '%') {
+            out += raw[i];
+            continue;
+        }
+        if (i + 2 >= raw.size())
+            return false;
+        const auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'a' && c <= 'f')
+                return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F')
+                return c - 'A' + 10;
+            return -1;
+        };
+        const int hi = hex(raw[i + 1]);
+        const int lo = hex(raw[i + 2]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+void installApi(httplib::Server &server, DatabasePool &pool,
+                std::function<void(const std::string &)> log)
+{
+    // Argon2 takes 64 MiB per check; two at a time bounds what a flood of sign-ins can cost.
+    static std::counting_semaphore<2> signInSlots(2);
+
+    const auto say = [log](const std::string &line) {
+        if (log)
+            log(line);
+    };
+
+    const auto route = [&pool, say](bool needsAuth, std::function<void(Context &)> handler) {
+        return [&pool, say, needsAuth, handler](const Request &req, Response &res) {
+            try {
+                auto db = pool.acquire();
+                Context ctx{req, res, *db, std::nullopt};
+                if (needsAuth) {
+                    const std::string token = bearerToken(req);
+                    if (!token.empty())
+                        ctx.user = userForToken(*db, token);
+                    if (!ctx.user)
+                        throw ApiError(401, "unauthorized",
+                                       "sign in first: send Authorization: Bearer <auth key>");
+                }
+                handler(ctx);
+            } catch (const ApiError &e) {
+                if (e.status() == 401)
+                    res.set_header("WWW-Authenticate", "Bearer");
+                sendJson(res, e.status(), errorObject(e.status(), e.code(), e.what()));
+            } catch (const DbError &e) {
+                if (e.busy()) {
+                    res.set_header("Retry-After", "1");
+                    sendJson(res, 503, errorObject(503, "busy", "the database is busy, try again"));
+                } else if (e.constraint()) {
+                    sendJson(res, 409,
+                             errorObject(409, "conflict", "the change conflicts with stored data"));
+                } else {
+                    say(std::string("database error: ") + e.what());
+                    sendJson(res, 500, errorObject(500, "internal", "internal error"));
+                }
+            } catch (const std::exception &e) {
+                say(std::string("internal error: ") + e.what());
+                sendJson(res, 500, errorObject(500, "internal", "internal error"));
+            }
+        };
+    };
+    const std::string base = kApiBase;
+
+    // --- sign-in --------------------------------------------------------------------------
+    server.Post(base + "auths/login", [route](const Request &req, Response &res) {
+        route(false, [](Context &c) {
+            // Every refusal carries "msg": that is what the sign-in page shows.
+            try {
+                const Json body = parseBody(c.req);
+                const std::string username = requiredText(body, "username", {100, false, true});
+                const std::string password = requiredText(body, "password", {1024});
+                signInSlots.acquire();
+                std::pair<int, Json> answer;
+                try {
+                    answer = login(c.db, username, password);
+                } catch (...) {
+                    signInSlots.release();
+                    throw;
+                }
+                signInSlots.release();
+                sendJson(c.res, answer.first, answer.second);
+            } catch (const ApiError &e) {
+                Json error = errorObject(e.status(), e.code(), e.what());
+                error["msg"] = e.what();
+                sendJson(c.res, e.status(), error);
+            }
+        })(req, res);
+    });
+
+    // --- categories -----------------------------------------------------------------------
+    server.Get(base + "categories", route(true, [](Context &c) {
+                   sendPage(c.res, listCategories(c.db, pageOf(c.req)));
+               }));
+    server.Post(base + "categories", route(true, [](Context &c) {
+                    sendJson(c.res, 201, createCategory(c.db, categoryInput(parseBody(c.req))));
+                }));
+    server.Put(base + "categories/([^/]+)", route(true, [](Context &c) {
+                   const auto id = parseId(c.req.matches[1], "the category id");
+                   sendJson(c.res, 200, updateCategory(c.db, id, categoryInput(parseBody(c.req))));
+               }));
+    server.Delete(base + "categories/([^/]+)", route(true, [](Context &c) {
+                      const auto id = parseId(c.req.matches[1], "the category id");
+                      deleteCategory(c.db, id);
+                      sendJson(c.res, 200, Json{{"deleted", true}, {"id", id}});
+                  }));
+
+    // --- products -------------------------------------------------------------------------
+    server.Get(base + "products",
+               route(true, [](Context &c) { sendPage(c.res, listProducts(c.db, pageOf(c.req))); }));
+    server.Post(base + "products", route(true, [](Context &c) {
+                    const Json product = createProduct(c.db, productInput(parseBody(c.req), false));
+                    sendJson(c.res, 201, Json::array({product}));
+                }));
+    server.Put(base + "products/([^/]+)", route(true, [](Context &c) {
+                   const auto id = parseId(c.req.matches[1], "the product id");
+                   const Json product =
+                       updateProduct(c.db, id, productInput(parseBody(c.req), true));
+                   sendJson(c.res, 200, Json::array({product}));
+               }));
+    server.Delete(
+        base + "products/([^/]+)", route(true, [](Context &c) {
+            const auto configId = parseId(c.req.matches[1], "the config product id");
+            deleteProduct(c.db, configId);
+            sendJson(c.res, 200, Json{{"deleted", true}, {"config_product_id", configId}});
+        }));
+    server.Get(base + "product-units",
+               route(true, [](Context &c) { sendJson(c.res, 200, listUnits(c.db)); }));
+
+    // --- POS catalogue --------------------------------------------------------------------
+    server.Get(base + "pos",
+               route(true, [](Context &c) { sendJson(c.res, 200, posCatalogue(c.db)); }));
+    server.Get(base + "pos/getitems/([^/]+)", route(true, [](Context &c) {
+                   const auto id = parseId(c.req.matches[1], "the category id");
+                   sendJson(c.res, 200, itemsOfCategory(c.db, id));
+               }));
+    // (.+): the decoded path may hold further slashes that belong to the one search segment.
+    server.Get(base + "pos/search/(.+)", route(true, [](Context &c) {
+                   sendJson(c.res, 200, searchItems(c.db, lastSegment(c.req, 100)));
+               }));
+    server.Get(base + "pos/get-customer-suggestions/(.+)", route(true, [](Context &c) {
+                   sendJson(c.res, 200, customerSuggestions(c.db, lastSegment(c.req, 50)));
+               }));
+
+    // --- orders ---------------------------------------------------------------------------
+    server.Post(
+        base + "pos/create-order", route(true, [](Context &c) {
+            const Json body = parseBody(c.req);
+            const std::string contact = requiredText(body, "customer_no", {16, false, true});
+            const bool plus = contact[0] == '+';
+            const std::string digits = contact.substr(plus ? 1 : 0);
+            if (digits.size() < 4 || digits.size() > 15 ||
+                digits.find_first_not_of("0123456789") != std::string::npos)
+                invalid("\"customer_no\" must be a phone number of 4 to 15 digits");
+            const std::string name = requiredText(body, "customer_name", {50});
+            sendJson(c.res, 200, createOrder(c.db, contact, name, c.user->id));
+        }));
+    const auto lineRoute = [&](const char *path, LineChange change) {
+        server.Post(base + path, route(true, [change](Context &c) {
+                        const Json body = parseBody(c.req);
+                        const std::string saleNo = saleNumber(body, "saleNo");
+                        const auto item = parseId(requiredText(body, "itemId", {16}), "\"itemId\"");
+                        sendJson(c.res, 200, changeLine(c.db, saleNo, item, change));
+                    }));
+    };
+    lineRoute("pos/add-items-list", LineChange::Add);
+    lineRoute("pos/decrease-items-list", LineChange::Decrease);
+    lineRoute("pos/delete-items-list", LineChange::Remove);
+    server.Post(base + "pos/add-items-list-barcode", route(true, [](Context &c) {
+                    const Json body = parseBody(c.req);
+                    const std::string saleNo = saleNumber(body, "saleNo");
+                    const std::string barcode = requiredText(body, "barcode", {32, false, true});
+                    sendJson(c.res, 200, addLineByBarcode(c.db, saleNo, barcode));
+                }));
+    server.Post(base + "pos/generate-bill", route(true, [](Context &c) {
+                    const Json body = parseBody(c.req);
+                    BillInput in;
+                    in.saleNo = saleNumber(body, "saleno");
+                    in.subtotal = number(body, "subtotal");
+                    in.taxAmount = number(body, "tdsamount");
+                    in.total = number(body, "total");
+                    in.discountTotal = number(body, "discounttotal");
+                    in.discountPercent = number(body, "discountpercent");
+                    in.pay = requiredText(body, "pay", {10});
+                    sendJson(c.res, 200, generateBill(c.db, in));
+                }));
+    server.Post(base + "pos/cancel-order", route(true, [](Context &c) {
+                    const Json body = parseBody(c.req);
+                    sendJson(c.res, 200, cancelOrder(c.db, saleNumber(body, "saleno")));
+                }));
+    server.Get(base + "orders",
+               route(true, [](Context &c) { sendPage(c.res, listOrders(c.db, pageOf(c.req))); }));
+}
+
+} // namespace tillwise

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace tillwise {
+
+/// Must run once before any other function here; false when libsodium cannot start.
+bool initCrypto();
+
+/// An Argon2id hash string carrying its own salt and cost, as libsodium writes it.
+std::string hashPassword(const std::string &password);
+bool verifyPassword(const std::string &hash, const std::string &password);
+
+/// A fresh auth key: 32 random bytes, hex encoded.
+std::string newToken();
+
+/// The database keeps only this digest of an auth key, so a copied database file does not hand
+/// out working keys.
+std::string tokenDigest(const std::string &token);
+
+/// A password for a first run when none was configured: 16 characters without look-alikes.
+std::string randomPassword();
+
+} // namespace tillwise

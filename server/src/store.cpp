@@ -1,0 +1,831 @@
+#include "store.h"
+
+#include "auth.h"
+#include "money.h"
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+namespace tillwise {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+// A key that has not been used for this long stops working; a till in daily use never sees it.
+constexpr std::int64_t kSessionIdleSeconds = 30 * 24 * 3600;
+// last_used_at is refreshed at most this often, so that reads do not all turn into writes.
+constexpr std::int64_t kSessionTouchSeconds = 3600;
+
+std::int64_t nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t offsetOf(std::int64_t page)
+{
+    return (page - 1) * kPageSize;
+}
+
+/// Turns user text into a LIKE pattern that matches it literally.
+std::string likeEscape(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::int64_t countOf(Database &db, const char *sql)
+{
+    auto st = db.prepare(sql);
+    st.step();
+    return st.integer(0);
+}
+
+// --- catalogue objects ------------------------------------------------------------------------
+
+constexpr const char *kCategorySelect =
+    "SELECT c.id, c.name, c.status, c.description,"
+    " (SELECT COUNT(*) FROM products p WHERE p.category_id = c.id AND p.deleted = 0)"
+    " FROM categories c";
+
+Json categoryFromRow(const Statement &st)
+{
+    return Json{{"id", st.integer(0)},
+                {"categoryname", st.text(1)},
+                {"status", st.text(2)},
+                {"description", st.text(3)},
+                {"countproducts", std::to_string(st.integer(4))}};
+}
+
+Json categoryById(Database &db, std::int64_t id)
+{
+    auto st = db.prepare(std::string(kCategorySelect) + " WHERE c.id = ? AND c.deleted = 0");
+    st.with(id);
+    if (!st.step())
+        throw ApiError(404, "not_found", "no such category");
+    return categoryFromRow(st);
+}
+
+constexpr const char *kProductSelect =
+    "SELECT p.id, p.config_id, p.name, p.description, p.price_paise, p.hsn_code, p.sku,"
+    " p.category_id, c.name, p.unit_id, u.short_form, p.barcode, p.igst_bp, p.cgst_bp, p.sgst_bp"
+    " FROM products p JOIN categories c ON c.id = p.category_id"
+    " LEFT JOIN units u ON u.id = p.unit_id";
+
+Json productFromRow(const Statement &st)
+{
+    return Json{{"product_id", std::to_string(st.integer(0))},
+                {"config_product_id", std::to_string(st.integer(1))},
+                {"name", st.text(2)},
+                {"description", st.text(3)},
+                {"price", formatMoney(st.integer(4))},
+                {"product_hsncode", st.text(5)},
+                {"sku", st.text(6)},
+                {"category_id", std::to_string(st.integer(7))},
+                {"category_name", st.text(8)},
+                {"unit_id", std::to_string(st.isNull(9) ? 0 : st.integer(9))},
+                {"unit_short", st.text(10)},
+                {"barcode", st.text(11)},
+                {"product_igst", formatRate(st.integer(12))},
+                {"product_cgst", formatRate(st.integer(13))},
+                {"product_sgst", formatRate(st.integer(14))}};
+}
+
+Json productsWhere(Database &db, const std::string &where, const std::string &tail,
+                   const std::function<void(Statement &)> &bind)
+{
+    auto st = db.prepare(std::string(kProductSelect) + " WHERE p.deleted = 0" + where + tail);
+    bind(st);
+    Json items = Json::array();
+    while (st.step())
+        items.push_back(productFromRow(st));
+    return items;
+}
+
+Json productById(Database &db, std::int64_t id)
+{
+    auto items = productsWhere(db, " AND p.id = ?", "", [&](Statement &st) { st.with(id); });
+    if (items.empty())
+        throw ApiError(404, "not_found", "no such product");
+    return items.front();
+}
+
+void checkCategoryInput(Database &db, const CategoryInput &input, std::int64_t exceptId)
+{
+    auto st = db.prepare("SELECT 1 FROM categories WHERE deleted = 0 AND id <> ?"
+                         " AND name = ? COLLATE NOCASE");
+    st.with(exceptId, input.name);
+    if (st.step())
+        throw ApiError(409, "duplicate", "a category with this name already exists");
+}
+
+void checkProductInput(Database &db, const ProductInput &input, std::int64_t exceptId)
+{
+    {
+        auto st = db.prepare("SELECT 1 FROM categories WHERE id = ? AND deleted = 0");
+        st.with(input.categoryId);
+        if (!st.step())
+            throw ApiError(422, "invalid", "\"category\" names no existing category");
+    }
+    if (input.unitId != 0) {
+        auto st = db.prepare("SELECT 1 FROM units WHERE id = ?");
+        st.with(input.unitId);
+        if (!st.step())
+            throw ApiError(422, "invalid", "\"product_unit\" names no existing unit");
+    }
+    if (!input.barcode.empty()) {
+        auto st =
+            db.prepare("SELECT 1 FROM products WHERE deleted = 0 AND barcode = ? AND id <> ?");
+        st.with(input.barcode, exceptId);
+        if (st.step())
+            throw ApiError(409, "duplicate", "another product already has this barcode");
+    }
+}
+
+std::optional<std::int64_t> unitOrNull(std::int64_t unitId)
+{
+    return unitId == 0 ? std::nullopt : std::optional<std::int64_t>(unitId);
+}
+
+// --- orders -----------------------------------------------------------------------------------
+
+struct SaleRow
+{
+    std::int64_t id = 0;
+    std::string status;
+};
+
+SaleRow saleByNumber(Database &db, const std::string &saleNo)
+{
+    auto st = db.prepare("SELECT id, status FROM sales WHERE sale_no = ?");
+    st.with(saleNo);
+    if (!st.step())
+        throw ApiError(404, "not_found", "no such order");
+    return {st.integer(0), st.text(1)};
+}
+
+void requireDraft(const SaleRow &sale)
+{
+    if (sale.status != "draft")
+        throw ApiError(409, "not_draft",
+                       "the order is " + sale.status + " and can no longer change");
+}
+
+/// The totals are always derived from the stored lines, never carried over from a request, so
+/// the figures of an order cannot disagree with its lines.
+void recomputeTotals(Database &db, std::int64_t saleId)
+{
+    std::int64_t discountBp = 0;
+    {
+        auto st = db.prepare("SELECT discount_bp FROM sales WHERE id = ?");
+        st.with(saleId);
+        st.step();
+        discountBp = st.integer(0);
+    }
+    std::int64_t subTotal = 0;
+    long double tax = 0;
+    auto st = db.prepare("SELECT quantity, price_paise, tax_bp FROM sale_lines WHERE sale_id = ?");
+    st.with(saleId);
+    while (st.step()) {
+        const std::int64_t amount = st.integer(0) * st.integer(1);
+        const std::int64_t taxBp = st.integer(2);
+        subTotal += amount;
+        // Prices include tax: the tax is the part of the (discounted) amount above its base.
+        tax += static_cast<long double>(amount) * (10000 - discountBp) / 10000.0L * taxBp /
+               (10000.0L + taxBp);
+    }
+    const auto discount =
+        static_cast<std::int64_t>((static_cast<__int128>(subTotal) * discountBp + 5000) / 10000);
+    auto update = db.prepare("UPDATE sales SET sub_total_paise = ?, tax_paise = ?,"
+                             " discount_paise = ?, total_paise = ?, updated_at = datetime('now')"
+                             " WHERE id = ?");
+    update.with(subTotal, static_cast<std::int64_t>(std::llround(tax)), discount,
+                subTotal - discount, saleId);
+    update.run();
+}
+
+Json orderAnswer(Database &db, std::int64_t saleId)
+{
+    auto st = db.prepare("SELECT s.sale_no, s.status, s.sub_total_paise, s.tax_paise,"
+                         " s.discount_bp, s.discount_paise, s.total_paise, s.pay_by,"
+                         " c.contact, c.name FROM sales s JOIN customers c ON c.id = s.customer_id"
+                         " WHERE s.id = ?");
+    st.with(saleId);
+    if (!st.step())
+        throw ApiError(404, "not_found", "no such order");
+    Json sale{{"sale_no", st.text(0)},
+              {"status", st.text(1)},
+              {"sub_total", formatMoney(st.integer(2))},
+              {"tds_amount", static_cast<double>(st.integer(3)) / 100.0},
+              {"discount_percent", formatRate(st.integer(4))},
+              {"discount_total", formatMoney(st.integer(5))},
+              {"total_amount", static_cast<double>(st.integer(6)) / 100.0}};
+    if (!st.isNull(7))
+        sale["pay_by"] = st.text(7);
+    sale["customer_contact"] = st.text(8);
+    sale["customer_name"] = st.text(9);
+
+    Json details = Json::array();
+    auto lines = db.prepare("SELECT p.config_id, p.name, l.quantity, l.price_paise"
+                            " FROM sale_lines l JOIN products p ON p.id = l.product_id"
+                            " WHERE l.sale_id = ? ORDER BY l.id");
+    lines.with(saleId);
+    while (lines.step()) {
+        details.push_back(Json{{"service_id", lines.integer(0)},
+                               {"service_name", lines.text(1)},
+                               {"services_quantity", lines.integer(2)},
+                               {"amount", formatMoney(lines.integer(2) * lines.integer(3))},
+                               {"price", formatMoney(lines.integer(3))}});
+    }
+    return Json{{"sale", std::move(sale)}, {"saleDetails", std::move(details)}};
+}
+
+void addProductLine(Database &db, std::int64_t saleId, std::int64_t productId)
+{
+    auto existing =
+        db.prepare("SELECT id, quantity FROM sale_lines WHERE sale_id = ? AND product_id = ?");
+    existing.with(saleId, productId);
+    if (existing.step()) {
+        if (existing.integer(1) >= kMaxQuantity)
+            throw ApiError(409, "limit", "a line cannot hold more than 9999 items");
+        auto up = db.prepare("UPDATE sale_lines SET quantity = quantity + 1 WHERE id = ?");
+        up.with(existing.integer(0));
+        up.run();
+        return;
+    }
+    auto count = db.prepare("SELECT COUNT(*) FROM sale_lines WHERE sale_id = ?");
+    count.with(saleId);
+    count.step();
+    if (count.integer(0) >= kMaxLinesPerOrder)
+        throw ApiError(409, "limit", "an order cannot hold more than 500 lines");
+    // The price and tax rate are fixed when the line is made, so later catalogue edits do not
+    // change an order already rung up. An over-the-counter sale is intra-state: CGST + SGST,
+    // with IGST as the fallback for products that carry only that rate.
+    auto insert =
+        db.prepare("INSERT INTO sale_lines (sale_id, product_id, quantity, price_paise, tax_bp)"
+                   " SELECT ?, id, 1, price_paise,"
+                   " CASE WHEN cgst_bp + sgst_bp > 0 THEN cgst_bp + sgst_bp ELSE igst_bp END"
+                   " FROM products WHERE id = ?");
+    insert.with(saleId, productId);
+    insert.run();
+}
+
+} // namespace
+
+// --- schema -----------------------------------------------------------------------------------
+
+void createSchema(Database &db)
+{
+    std::int64_t version = 0;
+    {
+        auto st = db.prepare("PRAGMA user_version");
+        st.step();
+        version = st.integer(0);
+    }
+    if (version == kSchemaVersion)
+        return;
+    if (version > kSchemaVersion)
+        throw DbError(0, "the database was written by a newer version of tillwise-server");
+
+    Transaction tx(db);
+    db.exec(R"SQL(
+CREATE TABLE users (
+    id INTEGER PRIMARY KEY,
+    username TEXT NOT NULL,
+    contact TEXT NOT NULL UNIQUE,
+    email TEXT NOT NULL DEFAULT '',
+    profile_pic TEXT NOT NULL DEFAULT '',
+    password_hash TEXT NOT NULL,
+    created_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE sessions (
+    token_digest TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    created_at INTEGER NOT NULL,
+    last_used_at INTEGER NOT NULL
+);
+CREATE TABLE categories (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    status TEXT NOT NULL CHECK (status IN ('Active', 'Inactive')),
+    description TEXT NOT NULL DEFAULT '',
+    deleted INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX categories_live_name ON categories(name COLLATE NOCASE) WHERE deleted = 0;
+CREATE TABLE units (
+    id INTEGER PRIMARY KEY,
+    short_form TEXT NOT NULL UNIQUE,
+    label TEXT NOT NULL
+);
+CREATE TABLE products (
+    id INTEGER PRIMARY KEY,
+    config_id INTEGER NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    description TEXT NOT NULL DEFAULT '',
+    price_paise INTEGER NOT NULL CHECK (price_paise > 0),
+    hsn_code TEXT NOT NULL DEFAULT '',
+    sku TEXT NOT NULL DEFAULT '',
+    category_id INTEGER NOT NULL REFERENCES categories(id),
+    unit_id INTEGER REFERENCES units(id),
+    barcode TEXT NOT NULL DEFAULT '',
+    igst_bp INTEGER NOT NULL DEFAULT 0,
+    cgst_bp INTEGER NOT NULL DEFAULT 0,
+    sgst_bp INTEGER NOT NULL DEFAULT 0,
+    deleted INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX products_live_barcode ON products(barcode) WHERE deleted = 0 AND barcode <> '';
+CREATE INDEX products_live_category ON products(category_id) WHERE deleted = 0;
+CREATE TABLE customers (
+    id INTEGER PRIMARY KEY,
+    contact TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE sales (
+    id INTEGER PRIMARY KEY,
+    sale_no TEXT NOT NULL UNIQUE,
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    status TEXT NOT NULL CHECK (status IN ('draft', 'invoiced', 'cancelled')),
+    sub_total_paise INTEGER NOT NULL DEFAULT 0,
+    tax_paise INTEGER NOT NULL DEFAULT 0,
+    discount_bp INTEGER NOT NULL DEFAULT 0,
+    discount_paise INTEGER NOT NULL DEFAULT 0,
+    total_paise INTEGER NOT NULL DEFAULT 0,
+    pay_by TEXT CHECK (pay_by IN ('cash', 'card', 'upi')),
+    created_by INTEGER REFERENCES users(id),
+    created_at TEXT NOT NULL DEFAULT (datetime('now')),
+    updated_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE sale_lines (
+    id INTEGER PRIMARY KEY,
+    sale_id INTEGER NOT NULL REFERENCES sales(id),
+    product_id INTEGER NOT NULL REFERENCES products(id),
+    quantity INTEGER NOT NULL CHECK (quantity > 0),
+    price_paise INTEGER NOT NULL,
+    tax_bp INTEGER NOT NULL,
+    UNIQUE (sale_id, product_id)
+);
+PRAGMA user_version = 1;
+)SQL");
+    tx.commit();
+}
+
+// --- cashiers and sign-in ---------------------------------------------------------------------
+
+bool hasUsers(Database &db)
+{
+    return countOf(db, "SELECT COUNT(*) FROM users") > 0;
+}
+
+std::int64_t createUser(Database &db, const std::string &username, const std::string &contact,
+                        const std::string &email, const std::string &password)
+{
+    const std::string hash = hashPassword(password);
+    auto st = db.prepare("INSERT INTO users (username, contact, email, password_hash)"
+                         " VALUES (?, ?, ?, ?)");
+    st.with(username, contact, email, hash);
+    st.run();
+    return db.lastInsertId();
+}
+
+std::pair<int, Json> login(Database &db, const std::string &username, const std::string &password)
+{
+    User user;
+    std::string hash;
+    {
+        // Cashiers sign in with their contact number; the user name works as well.
+        auto st = db.prepare("SELECT id, username, contact, email, profile_pic, password_hash"
+                             " FROM users WHERE contact = ? OR username = ? ORDER BY id LIMIT 1");
+        st.with(username, username);
+        if (!st.step())
+            return {401, Json{{"msg", "No cashier is registered with this contact."}}};
+        user = {st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4)};
+        hash = st.text(5);
+    }
+    if (!verifyPassword(hash, password))
+        return {401, Json{{"password", "Incorrect password."}}};
+
+    const std::string token = newToken();
+    const std::int64_t now = nowSeconds();
+    auto st = db.prepare("INSERT INTO sessions (token_digest, user_id, created_at, last_used_at)"
+                         " VALUES (?, ?, ?, ?)");
+    st.with(tokenDigest(token), user.id, now, now);
+    st.run();
+    return {200, Json{{"auth_key", token},
+                      {"userId", user.id},
+                      {"contact", user.contact},
+                      {"email", user.email},
+                      {"username", user.username},
+                      {"profilePic", user.profilePic}}};
+}
+
+std::optional<User> userForToken(Database &db, const std::string &token)
+{
+    const std::string digest = tokenDigest(token);
+    const std::int64_t now = nowSeconds();
+    auto st = db.prepare("SELECT u.id, u.username, u.contact, u.email, u.profile_pic,"
+                         " s.last_used_at FROM sessions s JOIN users u ON u.id = s.user_id"
+                         " WHERE s.token_digest = ?");
+    st.with(digest);
+    if (!st.step())
+        return std::nullopt;
+    const std::int64_t lastUsed = st.integer(5);
+    if (now - lastUsed > kSessionIdleSeconds)
+        return std::nullopt;
+    User user{st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4)};
+    if (now - lastUsed > kSessionTouchSeconds) {
+        auto touch = db.prepare("UPDATE sessions SET last_used_at = ? WHERE token_digest = ?");
+        touch.with(now, digest);
+        touch.run();
+    }
+    return user;
+}
+
+// --- catalogue --------------------------------------------------------------------------------
+
+PageResult listCategories(Database &db, std::int64_t page)
+{
+    PageResult result;
+    result.total = countOf(db, "SELECT COUNT(*) FROM categories WHERE deleted = 0");
+    auto st = db.prepare(std::string(kCategorySelect) +
+                         " WHERE c.deleted = 0 ORDER BY c.id LIMIT ? OFFSET ?");
+    st.with(kPageSize, offsetOf(page));
+    while (st.step())
+        result.items.push_back(categoryFromRow(st));
+    return result;
+}
+
+Json createCategory(Database &db, const CategoryInput &input)
+{
+    Transaction tx(db);
+    checkCategoryInput(db, input, 0);
+    auto st = db.prepare("INSERT INTO categories (name, status, description) VALUES (?, ?, ?)");
+    st.with(input.name, input.status, input.description);
+    st.run();
+    Json answer = categoryById(db, db.lastInsertId());
+    tx.commit();
+    return answer;
+}
+
+Json updateCategory(Database &db, std::int64_t id, const CategoryInput &input)
+{
+    Transaction tx(db);
+    categoryById(db, id);
+    checkCategoryInput(db, input, id);
+    auto st =
+        db.prepare("UPDATE categories SET name = ?, status = ?, description = ? WHERE id = ?");
+    st.with(input.name, input.status, input.description, id);
+    st.run();
+    Json answer = categoryById(db, id);
+    tx.commit();
+    return answer;
+}
+
+void deleteCategory(Database &db, std::int64_t id)
+{
+    Transaction tx(db);
+    const Json category = categoryById(db, id);
+    if (category["countproducts"] != "0")
+        throw ApiError(409, "in_use", "the category still holds products");
+    // Kept as a tombstone: past sales still point at products that pointed at it.
+    auto st = db.prepare("UPDATE categories SET deleted = 1 WHERE id = ?");
+    st.with(id);
+    st.run();
+    tx.commit();
+}
+
+PageResult listProducts(Database &db, std::int64_t page)
+{
+    PageResult result;
+    result.total = countOf(db, "SELECT COUNT(*) FROM products WHERE deleted = 0");
+    result.items = productsWhere(db, "", " ORDER BY p.id LIMIT ? OFFSET ?",
+                                 [&](Statement &st) { st.with(kPageSize, offsetOf(page)); });
+    return result;
+}
+
+Json createProduct(Database &db, const ProductInput &input)
+{
+    Transaction tx(db);
+    checkProductInput(db, input, 0);
+    // Config ids come from their own range and are never reused (deleted products stay as
+    // tombstones), so an id that a till still shows can never ring up a different product.
+    const std::int64_t configId =
+        countOf(db, "SELECT COALESCE(MAX(config_id), 100) + 1 FROM products");
+    auto st =
+        db.prepare("INSERT INTO products (config_id, name, description, price_paise, hsn_code, sku,"
+                   " category_id, unit_id, barcode, igst_bp, cgst_bp, sgst_bp)"
+                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    st.with(configId, input.name, input.description, input.pricePaise, input.hsnCode, input.sku,
+            input.categoryId, unitOrNull(input.unitId), input.barcode, input.igst.value_or(0),
+            input.cgst.value_or(0), input.sgst.value_or(0));
+    st.run();
+    Json answer = productById(db, db.lastInsertId());
+    tx.commit();
+    return answer;
+}
+
+Json updateProduct(Database &db, std::int64_t productId, const ProductInput &input)
+{
+    Transaction tx(db);
+    const Json current = productById(db, productId);
+    if (input.configId && std::to_string(*input.configId) != current["config_product_id"])
+        throw ApiError(422, "invalid", "\"configproductid\" does not belong to this product");
+    checkProductInput(db, input, productId);
+    auto st = db.prepare(
+        "UPDATE products SET name = ?, description = ?, price_paise = ?, hsn_code = ?, sku = ?,"
+        " category_id = ?, unit_id = ?, barcode = ?, igst_bp = COALESCE(?, igst_bp),"
+        " cgst_bp = COALESCE(?, cgst_bp), sgst_bp = COALESCE(?, sgst_bp) WHERE id = ?");
+    st.with(input.name, input.description, input.pricePaise, input.hsnCode, input.sku,
+            input.categoryId, unitOrNull(input.unitId), input.barcode, input.igst, input.cgst,
+            input.sgst, productId);
+    st.run();
+    Json answer = productById(db, productId);
+    tx.commit();
+    return answer;
+}
+
+void deleteProduct(Database &db, std::int64_t configId)
+{
+    Transaction tx(db);
+    // Sale lines keep pointing at the row, so it is only marked deleted.
+    auto st = db.prepare("UPDATE products SET deleted = 1 WHERE config_id = ? AND deleted = 0");
+    st.with(configId);
+    st.run();
+    if (db.changes() == 0)
+        throw ApiError(404, "not_found", "no such product");
+    tx.commit();
+}
+
+Json listUnits(Database &db)
+{
+    Json units = Json::array();
+    auto st = db.prepare("SELECT id, short_form, label FROM units ORDER BY id");
+    while (st.step())
+        units.push_back(
+            Json{{"id", st.integer(0)}, {"short_form", st.text(1)}, {"label", st.text(2)}});
+    return units;
+}
+
+std::int64_t createUnit(Database &db, const std::string &shortForm, const std::string &label)
+{
+    auto st = db.prepare("INSERT INTO units (short_form, label) VALUES (?, ?)");
+    st.with(shortForm, label);
+    st.run();
+    return db.lastInsertId();
+}
+
+Json posCatalogue(Database &db)
+{
+    Json categories = Json::array();
+    auto st = db.prepare(std::string(kCategorySelect) +
+                         " WHERE c.deleted = 0 AND c.status = 'Active' ORDER BY c.id");
+    while (st.step())
+        categories.push_back(categoryFromRow(st));
+    Json defaults = productsWhere(db, " AND c.status = 'Active'", " ORDER BY p.id LIMIT ?",
+                                  [](Statement &s) { s.with(kPageSize); });
+    return Json{{"categories", std::move(categories)}, {"defaultItems", std::move(defaults)}};
+}
+
+Json itemsOfCategory(Database &db, std::int64_t categoryId)
+{
+    categoryById(db, categoryId);
+    return Json{{"items", productsWhere(db, " AND p.category_id = ?",
+                                        " ORDER BY p.name COLLATE NOCASE, p.id",
+                                        [&](Statement &st) { st.with(categoryId); })}};
+}
+
+Json searchItems(Database &db, const std::string &text)
+{
+    const std::string pattern = "%" + likeEscape(text) + "%";
+    return Json{{"items", productsWhere(db,
+                                        " AND (p.name LIKE ?1 ESCAPE '\\' OR p.sku LIKE ?1 ESCAPE"
+                                        " '\\' OR p.barcode = ?2)",
+                                        " ORDER BY p.name COLLATE NOCASE, p.id LIMIT 50",
+                                        [&](Statement &st) { st.with(pattern, text); })}};
+}
+
+// --- orders -----------------------------------------------------------------------------------
+
+Json createOrder(Database &db, const std::string &contact, const std::string &name,
+                 std::optional<std::int64_t> userId)
+{
+    Transaction tx(db);
+    std::int64_t customerId = 0;
+    std::string customerName = name;
+    {
+        auto st = db.prepare("SELECT id, name FROM customers WHERE contact = ?");
+        st.with(contact);
+        if (st.step()) {
+            customerId = st.integer(0);
+            if (name.empty()) {
+                customerName = st.text(1);
+            } else if (name != st.text(1)) {
+                auto up = db.prepare("UPDATE customers SET name = ? WHERE id = ?");
+                up.with(name, customerId);
+                up.run();
+            }
+        } else {
+            auto in = db.prepare("INSERT INTO customers (contact, name) VALUES (?, ?)");
+            in.with(contact, name);
+            in.run();
+            customerId = db.lastInsertId();
+        }
+    }
+    // Sales are never deleted, so MAX(id) + 1 under the write lock is a number never handed out.
+    auto st = db.prepare("INSERT INTO sales (sale_no, customer_id, status, created_by)"
+                         " VALUES (printf('SO%06d', (SELECT COALESCE(MAX(id), 0) + 1 FROM sales)),"
+                         " ?, 'draft', ?)");
+    st.with(customerId, userId);
+    st.run();
+    auto saleNo = db.prepare("SELECT sale_no FROM sales WHERE id = ?");
+    saleNo.with(db.lastInsertId());
+    saleNo.step();
+    Json answer{{"saleno", saleNo.text(0)},
+                {"customerContact", contact},
+                {"customerName", customerName},
+                {"saleStatus", "draft"}};
+    tx.commit();
+    return answer;
+}
+
+Json changeLine(Database &db, const std::string &saleNo, std::int64_t itemId, LineChange change)
+{
+    Transaction tx(db);
+    const SaleRow sale = saleByNumber(db, saleNo);
+    requireDraft(sale);
+    if (change == LineChange::Add) {
+        auto product = db.prepare("SELECT id FROM products WHERE config_id = ? AND deleted = 0");
+        product.with(itemId);
+        if (!product.step())
+            throw ApiError(404, "not_found", "no such item");
+        addProductLine(db, sale.id, product.integer(0));
+    } else {
+        auto line = db.prepare("SELECT l.id, l.quantity FROM sale_lines l"
+                               " JOIN products p ON p.id = l.product_id"
+                               " WHERE l.sale_id = ? AND p.config_id = ?");
+        line.with(sale.id, itemId);
+        if (!line.step())
+            throw ApiError(404, "not_found", "the order has no line for this item");
+        const std::int64_t lineId = line.integer(0);
+        if (change == LineChange::Remove || line.integer(1) <= 1) {
+            auto del = db.prepare("DELETE FROM sale_lines WHERE id = ?");
+            del.with(lineId);
+            del.run();
+        } else {
+            auto up = db.prepare("UPDATE sale_lines SET quantity = quantity - 1 WHERE id = ?");
+            up.with(lineId);
+            up.run();
+        }
+    }
+    recomputeTotals(db, sale.id);
+    Json answer = orderAnswer(db, sale.id);
+    tx.commit();
+    return answer;
+}
+
+Json addLineByBarcode(Database &db, const std::string &saleNo, const std::string &barcode)
+{
+    Transaction tx(db);
+    const SaleRow sale = saleByNumber(db, saleNo);
+    requireDraft(sale);
+    auto product = db.prepare("SELECT id FROM products WHERE barcode = ? AND deleted = 0");
+    product.with(barcode);
+    if (barcode.empty() || !product.step())
+        throw ApiError(404, "not_found", "no product has this barcode");
+    addProductLine(db, sale.id, product.integer(0));
+    recomputeTotals(db, sale.id);
+    Json answer = orderAnswer(db, sale.id);
+    tx.commit();
+    return answer;
+}
+
+Json generateBill(Database &db, const BillInput &input)
+{
+    if (!(input.discountPercent >= 0 && input.discountPercent <= 100))
+        throw ApiError(422, "invalid", "\"discountpercent\" must lie between 0 and 100");
+    if (input.pay != "cash" && input.pay != "card" && input.pay != "upi")
+        throw ApiError(422, "invalid", "\"pay\" must be cash, card or upi");
+
+    Transaction tx(db);
+    const SaleRow sale = saleByNumber(db, input.saleNo);
+    requireDraft(sale);
+    auto set = db.prepare("UPDATE sales SET discount_bp = ? WHERE id = ?");
+    set.with(static_cast<std::int64_t>(std::llround(input.discountPercent * 100)), sale.id);
+    set.run();
+    recomputeTotals(db, sale.id);
+
+    std::int64_t lines = 0, subTotal = 0, discount = 0, total = 0;
+    {
+        auto st = db.prepare("SELECT (SELECT COUNT(*) FROM sale_lines WHERE sale_id = s.id),"
+                             " sub_total_paise, discount_paise, total_paise FROM sales s"
+                             " WHERE id = ?");
+        st.with(sale.id);
+        st.step();
+        lines = st.integer(0);
+        subTotal = st.integer(1);
+        discount = st.integer(2);
+        total = st.integer(3);
+    }
+    if (lines == 0)
+        throw ApiError(409, "empty", "an order without lines cannot be billed");
+    // The till computes its figures in floating point without rounding; anything further off
+    // than a paisa means it billed a different order than the one stored (a stale screen).
+    const auto differs = [](double sent, std::int64_t paise) {
+        return !std::isfinite(sent) ||
+               std::fabs(sent - static_cast<double>(paise) / 100.0) > 0.0101;
+    };
+    if (differs(input.subtotal, subTotal) || differs(input.discountTotal, discount) ||
+        differs(input.total, total))
+        throw ApiError(409, "totals_mismatch",
+                       "the bill's figures do not match the stored order (subtotal " +
+                           formatMoney(subTotal) + ", discount " + formatMoney(discount) +
+                           ", total " + formatMoney(total) + ")");
+
+    auto bill = db.prepare("UPDATE sales SET status = 'invoiced', pay_by = ?,"
+                           " updated_at = datetime('now') WHERE id = ?");
+    bill.with(input.pay, sale.id);
+    bill.run();
+    Json answer = orderAnswer(db, sale.id);
+    tx.commit();
+    return answer;
+}
+
+Json cancelOrder(Database &db, const std::string &saleNo)
+{
+    Transaction tx(db);
+    const SaleRow sale = saleByNumber(db, saleNo);
+    requireDraft(sale);
+    auto st = db.prepare(
+        "UPDATE sales SET status = 'cancelled', updated_at = datetime('now') WHERE id = ?");
+    st.with(sale.id);
+    st.run();
+    Json answer = orderAnswer(db, sale.id);
+    tx.commit();
+    return answer;
+}
+
+Json customerSuggestions(Database &db, const std::string &text)
+{
+    const std::string escaped = likeEscape(text);
+    auto st = db.prepare("SELECT contact, name FROM customers"
+                         " WHERE contact LIKE ?1 ESCAPE '\\' OR name LIKE ?2 ESCAPE '\\'"
+                         " ORDER BY contact LIMIT 10");
+    st.with(escaped + "%", "%" + escaped + "%");
+    Json out = Json::array();
+    while (st.step()) {
+        const std::string contact = st.text(0);
+        const std::string name = st.text(1);
+        out.push_back(Json{{"contact", contact},
+                           {"name", name},
+                           {"label", name.empty() ? contact : contact + " - " + name}});
+    }
+    return out;
+}
+
+PageResult listOrders(Database &db, std::int64_t page)
+{
+    PageResult result;
+    result.total = countOf(db, "SELECT COUNT(*) FROM sales");
+    auto st = db.prepare("SELECT s.id, s.sale_no, s.status, s.sub_total_paise, s.tax_paise,"
+                         " s.discount_bp, s.discount_paise, s.total_paise, s.pay_by, s.created_at,"
+                         " c.contact, c.name FROM sales s JOIN customers c ON c.id = s.customer_id"
+                         " ORDER BY s.id DESC LIMIT ? OFFSET ?");
+    st.with(kPageSize, offsetOf(page));
+    while (st.step()) {
+        Json order{{"sale_no", st.text(1)},
+                   {"status", st.text(2)},
+                   {"sub_total", formatMoney(st.integer(3))},
+                   {"tds_amount", formatMoney(st.integer(4))},
+                   {"discount_percent", formatRate(st.integer(5))},
+                   {"discount_total", formatMoney(st.integer(6))},
+                   {"total_amount", formatMoney(st.integer(7))}};
+        if (!st.isNull(8))
+            order["pay_by"] = st.text(8);
+        order["created_at"] = st.text(9);
+        order["cust"] = Json{{"contact", st.text(10)}, {"name", st.text(11)}};
+        Json lines = Json::array();
+        auto ls = db.prepare("SELECT p.config_id, l.quantity, l.price_paise, p.name"
+                             " FROM sale_lines l JOIN products p ON p.id = l.product_id"
+                             " WHERE l.sale_id = ? ORDER BY l.id");
+        ls.with(st.integer(0));
+        while (ls.step()) {
+            lines.push_back(Json{{"service_id", ls.integer(0)},
+                                 {"services_quantity", ls.integer(1)},
+                                 {"amount", formatMoney(ls.integer(1) * ls.integer(2))},
+                                 {"services_price", formatMoney(ls.integer(2))},
+                                 {"product", Json{{"name", ls.text(3)}}}});
+        }
+        order["saleToOrderServices"] = std::move(lines);
+        result.items.push_back(std::move(order));
+    }
+    return result;
+}
+
+} // namespace tillwise

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "database.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace tillwise {
+
+// Members are written in the order they are set, which keeps answers readable in logs and diffs.
+using Json = nlohmann::ordered_json;
+
+/// A refusal with a defined HTTP status; the HTTP layer turns it into a JSON error object.
+class ApiError : public std::runtime_error
+{
+public:
+    ApiError(int status, std::string code, const std::string &message)
+        : std::runtime_error(message), m_status(status), m_code(std::move(code))
+    {}
+    [[nodiscard]] int status() const { return m_status; }
+    [[nodiscard]] const std::string &code() const { return m_code; }
+
+private:
+    int m_status;
+    std::string m_code;
+};
+
+/// The tills count on exactly this many records per page.
+constexpr int kPageSize = 20;
+/// One line of an order may not grow beyond this; it guards the sums against absurd input.
+constexpr std::int64_t kMaxQuantity = 9999;
+constexpr std::int64_t kMaxLinesPerOrder = 500;
+
+struct PageResult
+{
+    Json items = Json::array();
+    std::int64_t total = 0;
+};
+
+struct CategoryInput
+{
+    std::string name;
+    std::string status;
+    std::string description;
+};
+
+struct ProductInput
+{
+    std::optional<std::int64_t> configId; // sent with an update, checked against the product
+    std::string name;
+    std::int64_t pricePaise = 0;
+    std::string sku;
+    std::int64_t categoryId = 0;
+    std::string description;
+    std::string hsnCode;
+    std::int64_t unitId = 0; // 0: no unit
+    std::string barcode;
+    std::optional<std::int64_t> igst, cgst, sgst; // hundredths of a percent; kept when absent
+};
+
+struct BillInput
+{
+    std::string saleNo;
+    double subtotal = 0;
+    double taxAmount = 0;
+    double total = 0;
+    double discountTotal = 0;
+    double discountPercent = 0;
+    std::string pay;
+};
+
+struct User
+{
+    std::int64_t id = 0;
+    std::string username;
+    std::string contact;
+    std::string email;
+    std::string profilePic;
+};
+
+void createSchema(Database &db);
+
+// --- cashiers and sign-in ---------------------------------------------------------------------
+
+bool hasUsers(Database &db);
+std::int64_t createUser(Database &db, const std::string &username, const std::string &contact,
+                        const std::string &email, const std::string &password);
+/// The sign-in answer and its status: success (200) or a refusal naming "password" or "msg".
+std::pair<int, Json> login(Database &db, const std::string &username, const std::string &password);
+std::optional<User> userForToken(Database &db, const std::string &token);
+
+// --- catalogue --------------------------------------------------------------------------------
+
+PageResult listCategories(Database &db, std::int64_t page);
+Json createCategory(Database &db, const CategoryInput &input);
+Json updateCategory(Database &db, std::int64_t id, const CategoryInput &input);
+void deleteCategory(Database &db, std::int64_t id);
+
+PageResult listProducts(Database &db, std::int64_t page);
+Json createProduct(Database &db, const ProductInput &input);
+Json updateProduct(Database &db, std::int64_t productId, const ProductInput &input);
+void deleteProduct(Database &db, std::int64_t configId);
+
+Json listUnits(Database &db);
+std::int64_t createUnit(Database &db, const std::string &shortForm, const std::string &label);
+Json posCatalogue(Database &db);
+Json itemsOfCategory(Database &db, std::int64_t categoryId);
+Json searchItems(Database &db, const std::string &text);
+
+// --- orders -----------------------------------------------------------------------------------
+
+enum class LineChange
+{
+    Add,
+    Decrease,
+    Remove,
+};
+
+Json createOrder(Database &db, const std::string &contact, const std::string &name,
+                 std::optional<std::int64_t> userId);
+/// `itemId` is a product's config id; a line's service id is the same number.
+Json changeLine(Database &db, const std::string &saleNo, std::int64_t itemId, LineChange change);
+Json addLineByBarcode(Database &db, const std::string &saleNo, const std::string &barcode);
+Json generateBill(Database &db, const BillInput &input);
+Json cancelOrder(Database &db, const std::string &saleNo);
+Json customerSuggestions(Database &db, const std::string &text);
+PageResult listOrders(Database &db, std::int64_t page);
+
+} // namespace tillwise

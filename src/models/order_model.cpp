@@ -1,0 +1,89 @@
+#include "order_model.h"
+
+#include "json_conversions.h"
+
+#include <QQmlEngine>
+
+using namespace Qt::StringLiterals;
+
+OrderModel::OrderModel()
+{
+    // QML reads orders but never owns them; the shared pointers do.
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+}
+
+OrderModel::~OrderModel() = default;
+
+QSharedPointer<OrderModel> OrderModel::create()
+{
+    // Deleted later, not at once: the last pointer may drop while QML still evaluates a binding.
+    return QSharedPointer<OrderModel>(new OrderModel, &QObject::deleteLater);
+}
+
+QSharedPointer<OrderModel> OrderModel::clone() const
+{
+    auto copy = create();
+    copy->m_saleNo = m_saleNo;
+    copy->m_customerContact = m_customerContact;
+    copy->m_customerName = m_customerName;
+    copy->m_saleStatus = m_saleStatus;
+    copy->m_totalAmount = m_totalAmount;
+    copy->m_subTotal = m_subTotal;
+    copy->m_taxAmount = m_taxAmount;
+    copy->m_discountPercent = m_discountPercent;
+    copy->m_discountTotal = m_discountTotal;
+    copy->m_payType = m_payType;
+    copy->m_orderDetailsList = m_orderDetailsList;
+    return copy;
+}
+
+QSharedPointer<OrderModel> OrderModel::fromJson(const Json &json, QString *error)
+{
+    JsonReader read(json, u"order"_s);
+    const QString saleNo = read.text("sale_no");
+    JsonReader customer(read.object("cust"), u"order's customer"_s);
+    const QString contact = customer.text("contact");
+    const QString name = customer.text("name");
+    read.adopt(customer);
+    const QString status = read.text("status");
+    const double total = read.requiredRealFromText("total_amount");
+    const double subTotal = read.requiredRealFromText("sub_total");
+    const double tax = read.requiredRealFromText("tds_amount");
+    const double discountPercent = read.requiredRealFromText("discount_percent");
+    const double discountTotal = read.requiredRealFromText("discount_total");
+    const QString payType = read.text("pay_by", QString());
+    const Json &lines = read.array("saleToOrderServices");
+    if (!read.finish(error))
+        return {};
+    QString lineError;
+    auto details = listFromJson<OrderDetailsModel>(
+        lines, &lineError, &OrderDetailsModel::fromJsonForOrderWithProductApi);
+    if (!details) {
+        if (error)
+            *error = u"order: \"saleToOrderServices\" %1"_s.arg(lineError);
+        return {};
+    }
+
+    auto order = create();
+    order->m_saleNo = saleNo;
+    order->m_customerContact = contact;
+    order->m_customerName = name;
+    order->m_saleStatus = status;
+    order->m_totalAmount = total;
+    order->m_subTotal = subTotal;
+    order->m_taxAmount = tax;
+    order->m_discountPercent = discountPercent;
+    order->m_discountTotal = discountTotal;
+    order->m_payType = payType;
+    order->m_orderDetailsList = *std::move(details);
+    return order;
+}
+
+QVariantList OrderModel::orderDetailsVariantList() const
+{
+    QVariantList lines;
+    lines.reserve(m_orderDetailsList.size());
+    for (const OrderDetailsModel &line : m_orderDetailsList)
+        lines.append(QVariant::fromValue(line));
+    return lines;
+}

@@ -1,0 +1,414 @@
+#include "fixture_server.h"
+#include "providers/pos_provider.h"
+#include "utils/network_utils.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Json line12 = Json::parse(R"({"service_id":12,"service_name":"Tea","services_quantity":2,
+                                     "amount":"90.00","price":"45.00"})");
+
+/// An order-update answer; `sale` members replace the defaults.
+Json update(const Json &sale = Json::object(), const Json &lines = Json::array({line12}))
+{
+    Json header = Json::parse(R"({"total_amount":999,"sub_total":"90.00","tds_amount":4.5,
+                                  "discount_percent":"0","discount_total":"7","status":"draft"})");
+    for (const auto &[key, value] : sale.items())
+        header[key] = value;
+    return Json{{"sale", header}, {"saleDetails", lines}};
+}
+
+std::string text(const Json &json)
+{
+    return json.dump();
+}
+
+Json created(const char *saleNo)
+{
+    return Json{{"saleno", saleNo},
+                {"customerContact", "9876543210"},
+                {"customerName", "Ravi"},
+                {"saleStatus", "draft"}};
+}
+
+/// Runs `start` with a completion and waits for it.
+std::optional<bool> complete(const std::function<void(Completion)> &start)
+{
+    std::optional<bool> result;
+    start([&result](bool ok) { result = ok; });
+    QDeadlineTimer deadline(10000);
+    while (!result && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return result;
+}
+
+/// What a page shows of the open order.
+QString snapshot(const PosProvider &pos)
+{
+    QStringList lines;
+    for (const auto &line : pos.orderDetailsList())
+        lines << u"%1x%2"_s.arg(line.serviceName()).arg(line.servicesQuantity());
+    return u"%1 %2 sub=%3 tax=%4 disc=%5%/%6 total=%7 pay=%8 [%9]"_s
+        .arg(pos.saleNo(), pos.saleStatus())
+        .arg(pos.subTotal())
+        .arg(pos.taxAmount())
+        .arg(pos.discountPercent())
+        .arg(pos.discountTotal())
+        .arg(pos.totalAmount())
+        .arg(pos.payType(), lines.join(u','));
+}
+
+QUrl deadBaseUrl()
+{
+    int port = 0;
+    {
+        FixtureServer gone;
+        port = gone.port();
+    }
+    return QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(port));
+}
+
+using LineOperation = std::function<void(PosProvider &, Completion)>;
+
+QList<QPair<QString, LineOperation>> lineOperations()
+{
+    return {
+        {u"add"_s, [](PosProvider &p, Completion d) { p.addItemToOrder(12, d); }},
+        {u"add by barcode"_s,
+         [](PosProvider &p, Completion d) { p.addItemToOrderByBarcode(u"890"_s, d); }},
+        {u"decrease"_s, [](PosProvider &p, Completion d) { p.decreaseItemToOrder(12, d); }},
+        {u"remove"_s, [](PosProvider &p, Completion d) { p.removeItemToOrder(12, d); }},
+    };
+}
+
+} // namespace
+
+class TestPosProvider : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_server = std::make_unique<FixtureServer>();
+        m_server->answerOthers({200, text(update())});
+        QVERIFY(NetworkUtils::setBaseUrl(m_server->baseUrl()));
+    }
+
+    void aNewHolderHasNoOrder()
+    {
+        PosProvider pos(nullptr);
+        QCOMPARE(snapshot(pos), u"  sub=0 tax=0 disc=0%/0 total=0 pay=cash []"_s);
+    }
+
+    void lineOperationsNeedADraft_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no order") << QString();
+        QTest::newRow("invoiced") << u"invoiced"_s;
+        QTest::newRow("cancelled") << u"cancelled"_s;
+    }
+
+    void lineOperationsNeedADraft()
+    {
+        QFETCH(QString, status);
+        PosProvider pos(nullptr);
+        if (!status.isEmpty()) {
+            QVERIFY(pos.createOrder(created("S-1")));
+            QVERIFY(pos.updateOrder(update({{"status", status.toStdString()}})));
+        }
+        QSignalSpy changed(&pos, &PosProvider::changed);
+        for (const auto &[name, operation] : lineOperations()) {
+            std::optional<bool> done;
+            operation(pos, [&done](bool ok) { done = ok; });
+            QVERIFY2(done == false, qPrintable(name)); // at once, not after a round trip
+        }
+        QTest::qWait(50);
+        QCOMPARE(m_server->requests().size(), 0u);
+        QCOMPARE(changed.size(), 0);
+    }
+
+    void orderUpdates_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        /// Empty: the answer is refused and the order stays as it was.
+        QTest::addColumn<QString>("expected");
+
+        auto row = [](const char *name, const Json &answer, const QString &expected) {
+            QTest::newRow(name) << QByteArray::fromStdString(answer.dump()) << expected;
+        };
+        const QString refused;
+        row("own totals from sub_total text and discount",
+            update({{"sub_total", "200.00"}, {"discount_percent", "10"}, {"tds_amount", 0}}),
+            u"S-1 draft sub=200 tax=0 disc=10%/20 total=180 pay=cash [Teax2]"_s);
+        row("sub_total the number 0, no lines", update({{"sub_total", 0}}, Json::array()),
+            u"S-1 draft sub=0 tax=4.5 disc=0%/0 total=0 pay=cash []"_s);
+        row("sub_total the number 0.0", update({{"sub_total", 0.0}}, Json::array()),
+            u"S-1 draft sub=0 tax=4.5 disc=0%/0 total=0 pay=cash []"_s);
+        row("tax rounded half up", update({{"tds_amount", 12.345}}),
+            u"S-1 draft sub=90 tax=12.35 disc=0%/0 total=90 pay=cash [Teax2]"_s);
+        row("whole tax", update({{"tds_amount", 7}}),
+            u"S-1 draft sub=90 tax=7 disc=0%/0 total=90 pay=cash [Teax2]"_s);
+        row("status from the answer", update({{"status", "invoiced"}}),
+            u"S-1 invoiced sub=90 tax=4.5 disc=0%/0 total=90 pay=cash [Teax2]"_s);
+        row("sub_total a number other than 0", update({{"sub_total", 90}}), refused);
+        row(
+            "sub_total absent",
+            [] {
+                Json a = update();
+                a["sale"].erase("sub_total");
+                return a;
+            }(),
+            refused);
+        row("sub_total not a number text", update({{"sub_total", "ninety"}}), refused);
+        row("tax as text", update({{"tds_amount", "4.5"}}), refused);
+        row("discount as number", update({{"discount_percent", 10}}), refused);
+        row("no status", update({{"status", nullptr}}), refused);
+        row("no sale", Json{{"saleDetails", Json::array()}}, refused);
+        row("lines not a list", update({}, Json::object()), refused);
+        row("one broken line",
+            update({}, Json::array({line12, Json{{"service_id", 13}, {"services_quantity", "1"}}})),
+            refused);
+    }
+
+    void orderUpdates()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, expected);
+
+        PosProvider pos(nullptr);
+        QVERIFY(pos.createOrder(created("S-1")));
+        const QString before = snapshot(pos);
+        QSignalSpy changed(&pos, &PosProvider::changed);
+        const bool ok = pos.updateOrder(Json::parse(answer.toStdString()));
+        QCOMPARE(ok, !expected.isEmpty());
+        QCOMPARE(snapshot(pos), ok ? expected : before);
+        // Once for the recomputed totals, once for the rest; never for a refused answer.
+        QCOMPARE(changed.size(), ok ? 2 : 0);
+    }
+
+    void discountArithmetic()
+    {
+        PosProvider pos(nullptr);
+        QVERIFY(pos.createOrder(created("S-1")));
+        QVERIFY(pos.updateOrder(update({{"sub_total", "55.5"}})));
+        QSignalSpy changed(&pos, &PosProvider::changed);
+        pos.addDiscountToOrder(20);
+        QCOMPARE(pos.discountTotal(), 11.1);
+        QCOMPARE(pos.totalAmount(), 44.4);
+        QCOMPARE(pos.taxAmount(), 4.5); // no part of the total
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void aLineChangeBringsTheBackEndsOrder()
+    {
+        PosProvider pos(nullptr);
+        QVERIFY(pos.createOrder(created("S-1")));
+        pos.addDiscountToOrder(10); // chosen on the bill page, then a line is added
+        m_server->answer("POST", "pos/add-items-list",
+                         {200, text(update({{"sub_total", "135.00"}, {"discount_percent", "5"}}))});
+        QSignalSpy changed(&pos, &PosProvider::changed);
+        QCOMPARE(complete([&](auto done) { pos.addItemToOrder(12, done); }), true);
+
+        QCOMPARE(m_server->requests().at(0).body, R"({"saleNo":"S-1","itemId":"12"})");
+        QCOMPARE(snapshot(pos),
+                 u"S-1 draft sub=135 tax=4.5 disc=5%/6.75 total=128.25 pay=cash [Teax2]"_s);
+        QVERIFY(changed.size() > 0);
+    }
+
+    void failedLineChangesLeaveTheOrder_data()
+    {
+        QTest::addColumn<bool>("dead");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("back end unreachable") << true << QByteArray();
+        QTest::newRow("HTML page") << false << QByteArray("<html>Bad gateway</html>");
+        QTest::newRow("JSON array") << false << QByteArray("[]");
+        QTest::newRow("broken answer") << false << QByteArray(R"({"sale":{}})");
+    }
+
+    void failedLineChangesLeaveTheOrder()
+    {
+        QFETCH(bool, dead);
+        QFETCH(QByteArray, body);
+        PosProvider pos(nullptr);
+        QVERIFY(pos.createOrder(created("S-1")));
+        QVERIFY(pos.updateOrder(update()));
+        const QString before = snapshot(pos);
+        if (dead)
+            QVERIFY(NetworkUtils::setBaseUrl(deadBaseUrl()));
+        else
+            m_server->answerOthers({200, body.toStdString(), "text/html"});
+
+        QSignalSpy changed(&pos, &PosProvider::changed);
+        for (const auto &[name, operation] : lineOperations())
+            QVERIFY2(complete([&](auto done) { operation(pos, done); }) == false, qPrintable(name));
+        QCOMPARE(snapshot(pos), before);
+        QCOMPARE(changed.size(), 0);
+    }
+
+    void lineChangesGoOutOneAfterAnother()
+    {
+        PosProvider pos(nullptr);
+        QVERIFY(pos.createOrder(created("S-1")));
+        m_server->answerOthers({200, text(update()), "application/json", {}, false, 200});
+
+        std::vector<std::size_t> sentWhenAnswered;
+        int finished = 0;
+        auto record = [&](bool ok) {
+            QVERIFY(ok);
+            sentWhenAnswered.push_back(m_server->requests().size());
+            ++finished;
+        };
+        pos.addItemToOrder(1, record);
+        pos.addItemToOrder(2, record);
+        pos.decreaseItemToOrder(1, record);
+        QCOMPARE(m_server->requests().size() <= 1, true);
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 3, 5000);
+
+        // Each answer was in before the next call left.
+        QCOMPARE(sentWhenAnswered, (std::vector<std::size_t>{1, 2, 3}));
+        const auto requests = m_server->requests();
+        QCOMPARE(requests.at(0).body, R"({"saleNo":"S-1","itemId":"1"})");
+        QCOMPARE(requests.at(1).body, R"({"saleNo":"S-1","itemId":"2"})");
+        QCOMPARE(requests.at(2).target, "/pos/api/web/v1/pos/decrease-items-list");
+    }
+
+    void answersForAReplacedOrderAreDropped_data()
+    {
+        QTest::addColumn<bool>("load");
+        QTest::newRow("new order") << false;
+        QTest::newRow("loaded order") << true;
+    }
+
+    void answersForAReplacedOrderAreDropped()
+    {
+        QFETCH(bool, load);
+        PosProvider pos(nullptr);
+        QVERIFY(pos.createOrder(created("S-1")));
+        m_server->answerOthers(
+            {200, text(update({{"status", "invoiced"}})), "application/json", {}, false, 300});
+
+        std::vector<std::optional<bool>> done(3);
+        pos.addItemToOrder(1, [&](bool ok) { done[0] = ok; });
+        pos.addItemToOrder(2, [&](bool ok) { done[1] = ok; }); // waits for the first
+        pos.generateBill([&](bool ok) { done[2] = ok; });      // waits too
+        QTRY_COMPARE(m_server->requests().size(), 1u);
+
+        if (load) {
+            const auto order = OrderModel::fromJson(Json::parse(R"({"sale_no":"S-7",
+                "cust":{"contact":"1","name":"Asha"},"status":"draft","total_amount":"10",
+                "sub_total":"10","tds_amount":"0","discount_percent":"0","discount_total":"0",
+                "saleToOrderServices":[]})"));
+            QVERIFY(order);
+            pos.loadOrder(order);
+        } else {
+            QVERIFY(pos.createOrder(created("S-2")));
+        }
+        const QString replaced = snapshot(pos);
+        QTRY_VERIFY_WITH_TIMEOUT(done[0] && done[1] && done[2], 5000);
+        QCOMPARE(done, (std::vector<std::optional<bool>>{false, false, false}));
+        QCOMPARE(snapshot(pos), replaced);
+        QCOMPARE(m_server->requests().size(), 1u); // the waiting ones were for the old order
+    }
+
+    void cancelMarksOnlyWhatTheBackEndCancelled_data()
+    {
+        QTest::addColumn<int>("answer"); // 0 dead, 1 HTML, 2 JSON object
+        QTest::addColumn<QString>("status");
+        QTest::newRow("answered") << 2 << u"cancelled"_s;
+        QTest::newRow("back end unreachable") << 0 << u"draft"_s;
+        QTest::newRow("HTML page") << 1 << u"draft"_s;
+    }
+
+    void cancelMarksOnlyWhatTheBackEndCancelled()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, status);
+        PosProvider pos(nullptr);
+        QVERIFY(pos.createOrder(created("S-1")));
+        if (answer == 0)
+            QVERIFY(NetworkUtils::setBaseUrl(deadBaseUrl()));
+        else if (answer == 1)
+            m_server->answerOthers({200, "<html></html>", "text/html"});
+        else
+            m_server->answer("POST", "pos/cancel-order", {200, R"({"ok":true})"});
+
+        QSignalSpy changed(&pos, &PosProvider::changed);
+        QCOMPARE(complete([&](auto done) { pos.cancelOrder(done); }), answer == 2);
+        QCOMPARE(pos.saleStatus(), status);
+        QCOMPARE(changed.size(), answer == 2 ? 1 : 0);
+        if (answer == 2)
+            QCOMPARE(m_server->requests().at(0).body, R"({"saleno":"S-1"})");
+    }
+
+    void theBillSendsTheOrdersFigures()
+    {
+        PosProvider pos(nullptr);
+        QVERIFY(pos.createOrder(created("S-1")));
+        QVERIFY(pos.updateOrder(
+            update({{"sub_total", "200.00"}, {"tds_amount", 0}, {"discount_percent", "10"}})));
+        pos.addPayType(u"upi"_s);
+        m_server->answer("POST", "pos/generate-bill",
+                         {200, text(update({{"sub_total", "200.00"},
+                                            {"tds_amount", 0},
+                                            {"discount_percent", "10"},
+                                            {"status", "invoiced"}}))});
+
+        QCOMPARE(complete([&](auto done) { pos.generateBill(done); }), true);
+        QCOMPARE(
+            m_server->requests().at(0).body,
+            R"({"saleno":"S-1","subtotal":200.0,"tdsamount":0.0,"total":180.0,"discounttotal":20.0,"discountpercent":10.0,"pay":"upi"})");
+        QCOMPARE(pos.saleStatus(), u"invoiced"_s);
+        QCOMPARE(pos.payType(), u"upi"_s); // never taken from an answer
+
+        QCOMPARE(complete([&](auto done) { pos.removeItemToOrder(12, done); }), false);
+        QCOMPARE(m_server->requests().size(), 1u);
+    }
+
+    void aLoadedOrderIsTheSalesListsRecord()
+    {
+        const auto order = OrderModel::fromJson(Json::parse(R"({"sale_no":"S-7",
+            "cust":{"contact":"98","name":"Asha"},"status":"draft","total_amount":"180.00",
+            "sub_total":"200.00","tds_amount":"0","discount_percent":"10","discount_total":"20.00",
+            "pay_by":"card","saleToOrderServices":[]})"));
+        QVERIFY(order);
+        PosProvider pos(nullptr);
+        pos.loadOrder(order.get()); // as QML does
+        QCOMPARE(pos.order(), order.get());
+
+        QSignalSpy recordChanged(order.get(), &OrderModel::changed);
+        pos.addDiscountToOrder(20);
+        QCOMPARE(order->discountTotal(), 40.0); // the sales list's record changed in place
+        QCOMPARE(recordChanged.size(), 1);
+
+        // A new order keeps the totals and pay type on show, but leaves the record alone.
+        QVERIFY(pos.createOrder(created("S-8")));
+        QCOMPARE(snapshot(pos), u"S-8 draft sub=200 tax=0 disc=20%/40 total=160 pay=card []"_s);
+        QCOMPARE(order->saleNo(), u"S-7"_s);
+        QCOMPARE(order->customerName(), u"Asha"_s);
+        pos.addPayType(u"cash"_s);
+        QCOMPARE(order->payType(), u"card"_s);
+    }
+
+    void aCreateOrderAnswerNeedsItsFourTexts()
+    {
+        PosProvider pos(nullptr);
+        Json answer = created("S-1");
+        answer["saleno"] = 11;
+        QSignalSpy changed(&pos, &PosProvider::changed);
+        QVERIFY(!pos.createOrder(answer));
+        QCOMPARE(pos.saleNo(), QString());
+        QCOMPARE(changed.size(), 0);
+    }
+
+private:
+    std::unique_ptr<FixtureServer> m_server;
+};
+
+QTEST_GUILESS_MAIN(TestPosProvider)
+#include "tst_pos_provider.moc"

@@ -1,0 +1,204 @@
+#pragma once
+
+// A fresh back end per fixture: its own database file in a temporary directory, one cashier,
+// served over plain HTTP on a free loopback port, and a client that is already signed in.
+
+#include "api.h"
+#include "auth.h"
+#include "database.h"
+#include "seed.h"
+#include "server.h"
+#include "store.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <httplib.h>
+#include <memory>
+#include <string>
+
+namespace fixture {
+
+using tillwise::Json;
+
+inline constexpr const char *kContact = "9000000001";
+inline constexpr const char *kPassword = "pass word \"with\" quotes\\";
+inline constexpr const char *kJsonType = "application/json; charset=utf-8";
+
+struct Answer
+{
+    int status = 0; // 0: no answer at all
+    Json body;
+    httplib::Headers headers;
+    std::string raw;
+
+    [[nodiscard]] std::string header(const std::string &name) const
+    {
+        const auto it = headers.find(name);
+        return it == headers.end() ? std::string() : it->second;
+    }
+};
+
+inline Answer toAnswer(const httplib::Result &result)
+{
+    Answer a;
+    if (!result)
+        return a;
+    a.status = result->status;
+    a.headers = result->headers;
+    a.raw = result->body;
+    a.body = Json::parse(result->body, nullptr, false);
+    return a;
+}
+
+class Backend
+{
+public:
+    enum class Shop
+    {
+        Empty,
+        Demo,
+    };
+
+    explicit Backend(Shop shop = Shop::Empty, const QString &dbPath = {})
+    {
+        if (!tillwise::initCrypto())
+            qFatal("libsodium did not start");
+        m_dbPath =
+            dbPath.isEmpty() ? m_dir.filePath("shop.sqlite").toStdString() : dbPath.toStdString();
+        {
+            tillwise::Database db(m_dbPath);
+            tillwise::createSchema(db);
+            if (!tillwise::hasUsers(db)) {
+                tillwise::createUser(db, "cashier", kContact, "till@example.com", kPassword);
+                if (shop == Shop::Demo)
+                    tillwise::seedDemoShop(db);
+                else
+                    tillwise::seedUnits(db);
+            }
+        }
+        start();
+        const Answer login =
+            post("auths/login", Json{{"username", kContact}, {"password", kPassword}}, false);
+        if (login.status != 200)
+            qFatal("fixture sign-in failed: %s", login.raw.c_str());
+        m_token = login.body["auth_key"].get<std::string>();
+    }
+
+    void start()
+    {
+        tillwise::ServerOptions options;
+        options.dbPath = m_dbPath;
+        options.port = 0;
+        m_server = std::make_unique<tillwise::Server>(options);
+        m_server->start();
+    }
+
+    /// Stops the server and starts a new one on the same database file, as after a restart.
+    void restart()
+    {
+        m_server.reset();
+        start();
+    }
+
+    [[nodiscard]] std::unique_ptr<httplib::Client> client() const
+    {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", m_server->port());
+        c->set_connection_timeout(5);
+        c->set_read_timeout(30);
+        return c;
+    }
+
+    [[nodiscard]] httplib::Headers auth() const { return {{"Authorization", "Bearer " + m_token}}; }
+
+    [[nodiscard]] static std::string path(const std::string &relative)
+    {
+        return std::string(tillwise::kApiBase) + relative;
+    }
+
+    Answer get(const std::string &relative, bool signedIn = true) const
+    {
+        return toAnswer(client()->Get(path(relative), signedIn ? auth() : httplib::Headers{}));
+    }
+
+    Answer sendWith(const std::string &method, const std::string &relative, const std::string &body,
+                    const httplib::Headers &headers, const char *type = kJsonType) const
+    {
+        auto c = client();
+        if (method == "POST")
+            return toAnswer(c->Post(path(relative), headers, body, type));
+        if (method == "PUT")
+            return toAnswer(c->Put(path(relative), headers, body, type));
+        if (method == "DELETE")
+            return toAnswer(c->Delete(path(relative), headers, body, type));
+        return toAnswer(c->Get(path(relative), headers));
+    }
+
+    Answer sendRaw(const std::string &method, const std::string &relative, const std::string &body,
+                   const char *type = kJsonType, bool signedIn = true) const
+    {
+        return sendWith(method, relative, body, signedIn ? auth() : httplib::Headers{}, type);
+    }
+
+    Answer post(const std::string &relative, const Json &body, bool signedIn = true) const
+    {
+        return sendRaw("POST", relative, body.dump(), kJsonType, signedIn);
+    }
+    Answer put(const std::string &relative, const Json &body) const
+    {
+        return sendRaw("PUT", relative, body.dump());
+    }
+    Answer del(const std::string &relative) const { return sendRaw("DELETE", relative, ""); }
+
+    [[nodiscard]] const std::string &token() const { return m_token; }
+    [[nodiscard]] int port() const { return m_server->port(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_dbPath;
+    std::unique_ptr<tillwise::Server> m_server;
+    std::string m_token;
+};
+
+/// True when every member named in `members` is present with the JSON type given.
+inline bool hasTypes(const Json &object,
+                     const std::vector<std::pair<const char *, Json::value_t>> &members)
+{
+    if (!object.is_object())
+        return false;
+    for (const auto &[key, type] : members) {
+        const auto it = object.find(key);
+        if (it == object.end())
+            return false;
+        const bool isInteger = it->is_number_integer();
+        if (type == Json::value_t::number_integer ? !isInteger : it->type() != type)
+            return false;
+    }
+    return true;
+}
+
+/// Member types of a product object, as the tills read them.
+inline const std::vector<std::pair<const char *, Json::value_t>> kProductTypes{
+    {"product_id", Json::value_t::string},    {"config_product_id", Json::value_t::string},
+    {"name", Json::value_t::string},          {"description", Json::value_t::string},
+    {"price", Json::value_t::string},         {"product_hsncode", Json::value_t::string},
+    {"sku", Json::value_t::string},           {"category_id", Json::value_t::string},
+    {"category_name", Json::value_t::string}, {"unit_id", Json::value_t::string},
+    {"unit_short", Json::value_t::string},    {"barcode", Json::value_t::string},
+    {"product_igst", Json::value_t::string},  {"product_cgst", Json::value_t::string},
+    {"product_sgst", Json::value_t::string},
+};
+
+inline const std::vector<std::pair<const char *, Json::value_t>> kCategoryTypes{
+    {"id", Json::value_t::number_integer},    {"categoryname", Json::value_t::string},
+    {"status", Json::value_t::string},        {"description", Json::value_t::string},
+    {"countproducts", Json::value_t::string},
+};
+
+/// An error object as every refusal carries it.
+inline bool isError(const Answer &a)
+{
+    return a.body.is_object() && a.body.contains("error") && a.body.contains("message") &&
+           a.header("Content-Type") == kJsonType;
+}
+
+} // namespace fixture

@@ -1,0 +1,295 @@
+#include "fixture_server.h"
+#include "utils/network_utils.h"
+#include "wait.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Kind = Outcome<Json>::Kind;
+
+/// Starts one call and reports the kind of its outcome.
+struct Call
+{
+    std::function<void(QObject *, std::function<void(const Kind &)>)> start;
+};
+
+template <typename T> auto report(std::function<void(const Kind &)> done)
+{
+    return [done = std::move(done)](const Outcome<T> &outcome) {
+        done(static_cast<Kind>(outcome.kind()));
+    };
+}
+
+// One maker per outcome type, so the table rows stay one line each.
+template <typename F> Call decoded(F f)
+{
+    return {[f](QObject *ctx, auto done) { f(ctx, report<Json>(std::move(done))); }};
+}
+template <typename F> Call raw(F f)
+{
+    return {[f](QObject *ctx, auto done) { f(ctx, report<RawResponse>(std::move(done))); }};
+}
+
+const ProductFields tea{.barcode = u"890123"_s,
+                        .categoryId = 4,
+                        .description = u"Loose \"first flush\""_s,
+                        .hsnCode = u"0902"_s,
+                        .name = u"Green tea"_s,
+                        .price = u"45.50"_s,
+                        .sku = u"GT-1"_s,
+                        .unitId = 2};
+
+/// Every call of the catalogue and the order, once.
+QMap<QString, Call> calls()
+{
+    using N = NetworkUtils;
+    return {
+        {u"getCategories"_s, raw([](auto c, auto d) { N::getCategories(3, c, d); })},
+        {u"createCategory"_s, decoded([](auto c, auto d) {
+             N::createCategory(u"Tea"_s, u"Leaves \\ dust"_s, u"Active"_s, c, d);
+         })},
+        {u"updateCategory"_s, decoded([](auto c, auto d) {
+             N::updateCategory(7, u"Chá"_s, u"Leaves"_s, u"Inactive"_s, c, d);
+         })},
+        {u"deleteCategory"_s, raw([](auto c, auto d) { N::deleteCategory(7, c, d); })},
+        {u"getAllProducts"_s, raw([](auto c, auto d) { N::getAllProducts(2, c, d); })},
+        {u"createProduct"_s, decoded([](auto c, auto d) { N::createProduct(tea, c, d); })},
+        {u"updateProduct"_s, decoded([](auto c, auto d) { N::updateProduct(9, 15, tea, c, d); })},
+        {u"deleteProduct"_s, raw([](auto c, auto d) { N::deleteProduct(9, c, d); })},
+        {u"fetchProductUnits"_s, decoded([](auto c, auto d) { N::fetchProductUnits(c, d); })},
+        {u"fetchPosCategories"_s, decoded([](auto c, auto d) { N::fetchPosCategories(c, d); })},
+        {u"fetchDefaultItems"_s, decoded([](auto c, auto d) { N::fetchDefaultItems(c, d); })},
+        {u"fetchProductsByCategory"_s,
+         decoded([](auto c, auto d) { N::fetchProductsByCategory(5, c, d); })},
+        {u"searchProducts"_s, raw([](auto c, auto d) { N::searchProducts(u"a/b c?"_s, c, d); })},
+        {u"createOrderPost"_s, decoded([](auto c, auto d) {
+             N::createOrderPost(u"9876543210"_s, u"Ravi \"R\""_s, c, d);
+         })},
+        {u"addItemsToCart"_s,
+         decoded([](auto c, auto d) { N::addItemsToCart(u"S-1"_s, 12, c, d); })},
+        {u"addItemsToCartByBarcode"_s,
+         decoded([](auto c, auto d) { N::addItemsToCartByBarcode(u"S-1"_s, u"0089"_s, c, d); })},
+        {u"decreaseItemsToCart"_s,
+         decoded([](auto c, auto d) { N::decreaseItemsToCart(u"S-1"_s, 12, c, d); })},
+        {u"removeItemsToCart"_s,
+         decoded([](auto c, auto d) { N::removeItemsToCart(u"S-1"_s, 12, c, d); })},
+        {u"cancelOrderPost"_s, decoded([](auto c, auto d) { N::cancelOrderPost(u"S-1"_s, c, d); })},
+        {u"generateBillPost"_s, decoded([](auto c, auto d) {
+             N::generateBillPost(10, 20, u"upi"_s, u"S-1"_s, 200, 0, 180, c, d);
+         })},
+        {u"generateBillPost: fractions"_s, decoded([](auto c, auto d) {
+             N::generateBillPost(20, 11.1, u"cash"_s, u"S-1"_s, 55.5, 12.35, 44.4, c, d);
+         })},
+        {u"generateBillPost: shortest forms"_s, decoded([](auto c, auto d) {
+             N::generateBillPost(0.1 + 0.2, 48086.66786152442, u"card"_s, u"S-1"_s, 150, 0, 100000,
+                                 c, d);
+         })},
+        {u"getCustomerSuggestions"_s,
+         decoded([](auto c, auto d) { N::getCustomerSuggestions(u"98/76"_s, c, d); })},
+        {u"getSalesList"_s, raw([](auto c, auto d) { N::getSalesList(2, c, d); })},
+    };
+}
+
+Kind run(const QString &name)
+{
+    const Call call = calls().value(name);
+    const auto kind = waitFor<Kind>([&](QObject *ctx, auto done) { call.start(ctx, done); });
+    return kind.value_or(Kind::Failure);
+}
+
+} // namespace
+
+class TestCatalogueOrderCalls : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void requestsAreBuiltExactly_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        /// Empty: the request has no body.
+        QTest::addColumn<QByteArray>("body");
+        /// Empty: the request carries no header of its own.
+        QTest::addColumn<QByteArray>("contentType");
+
+        const QByteArray json = "application/json";
+        const QByteArray withBody = "application/json; charset=utf-8";
+        const QByteArray product =
+            // Plain literals where a body holds a backslash: moc misreads one in a raw string.
+            "\"name\":\"Green tea\",\"price\":\"45.50\",\"sku\":\"GT-1\",\"category\":\"4\","
+            "\"description\":\"Loose \\\"first flush\\\"\",\"product_hsncode\":\"0902\","
+            "\"product_unit\":\"2\",\"barcode\":\"890123\"}";
+        auto row = [](const char *call, QByteArray method, QByteArray target, QByteArray body,
+                      QByteArray type) {
+            QTest::newRow(call) << QString::fromUtf8(call) << method << "/pos/api/web/v1/" + target
+                                << body << type;
+        };
+
+        row("getCategories", "GET", "categories?page=3", {}, {});
+        row("createCategory", "POST", "categories",
+            "{\"categoryname\":\"Tea\",\"status\":\"Active\",\"description\":\"Leaves \\\\ dust\"}",
+            withBody);
+        row("updateCategory", "PUT", "categories/7",
+            "{\"categoryname\":\"Ch\xc3\xa1\",\"status\":\"Inactive\",\"description\":\"Leaves\"}",
+            withBody);
+        row("deleteCategory", "DELETE", "categories/7", {}, json);
+        row("getAllProducts", "GET", "products?page=2", {}, {});
+        row("createProduct", "POST", "products", "{" + product, withBody);
+        row("updateProduct", "PUT", "products/15", R"({"configproductid":"9",)" + product,
+            withBody);
+        row("deleteProduct", "DELETE", "products/9", {}, json);
+        row("fetchProductUnits", "GET", "product-units", {}, {});
+        row("fetchPosCategories", "GET", "pos", {}, {});
+        row("fetchDefaultItems", "GET", "pos", {}, {});
+        row("fetchProductsByCategory", "GET", "pos/getitems/5", {}, {});
+        row("searchProducts", "GET", "pos/search/a%2Fb%20c%3F", {}, {});
+        row("createOrderPost", "POST", "pos/create-order",
+            "{\"customer_no\":\"9876543210\",\"customer_name\":\"Ravi \\\"R\\\"\"}", withBody);
+        row("addItemsToCart", "POST", "pos/add-items-list", R"({"saleNo":"S-1","itemId":"12"})",
+            withBody);
+        row("addItemsToCartByBarcode", "POST", "pos/add-items-list-barcode",
+            R"({"saleNo":"S-1","barcode":"0089"})", withBody);
+        row("decreaseItemsToCart", "POST", "pos/decrease-items-list",
+            R"({"saleNo":"S-1","itemId":"12"})", withBody);
+        row("removeItemsToCart", "POST", "pos/delete-items-list",
+            R"({"saleNo":"S-1","itemId":"12"})", withBody);
+        row("cancelOrderPost", "POST", "pos/cancel-order", R"({"saleno":"S-1"})", withBody);
+        row("generateBillPost", "POST", "pos/generate-bill",
+            R"({"saleno":"S-1","subtotal":200.0,"tdsamount":0.0,"total":180.0,"discounttotal":20.0,"discountpercent":10.0,"pay":"upi"})",
+            withBody);
+        row("generateBillPost: fractions", "POST", "pos/generate-bill",
+            R"({"saleno":"S-1","subtotal":55.5,"tdsamount":12.35,"total":44.4,"discounttotal":11.1,"discountpercent":20.0,"pay":"cash"})",
+            withBody);
+        // Whole values keep ".0", no exponent creeps in, and no digit is added that is not
+        // needed to read the same double back.
+        row("generateBillPost: shortest forms", "POST", "pos/generate-bill",
+            R"({"saleno":"S-1","subtotal":150.0,"tdsamount":0.0,"total":100000.0,"discounttotal":48086.66786152442,"discountpercent":0.30000000000000004,"pay":"card"})",
+            withBody);
+        row("getCustomerSuggestions", "GET", "pos/get-customer-suggestions/98%2F76", {}, json);
+        row("getSalesList", "GET",
+            "orders?expand=saleToOrderServices,cust,saleToOrderServices.product&page=2", {}, {});
+    }
+
+    void requestsAreBuiltExactly()
+    {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+
+        FixtureServer server;
+        server.answerOthers({200, "{}"});
+        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        run(call);
+
+        const auto requests = server.requests();
+        QCOMPARE(requests.size(), 1u);
+        const auto &request = requests.front();
+        QCOMPARE(QByteArray::fromStdString(request.method), method);
+        QCOMPARE(QByteArray::fromStdString(request.target), target);
+        QCOMPARE(QByteArray::fromStdString(request.body), body);
+        if (contentType.isEmpty()) {
+            QCOMPARE(request.ownHeaderNames(), std::vector<std::string>{});
+        } else {
+            QCOMPARE(request.ownHeaderNames(), std::vector<std::string>{"content-type"});
+            QCOMPARE(QByteArray::fromStdString(request.header("Content-type")), contentType);
+        }
+    }
+
+    void outcomeKinds_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<Kind>("good");
+        QTest::addColumn<Kind>("html");
+        QTest::addColumn<Kind>("dead");
+        QTest::addColumn<Kind>("brokenAnswer");
+
+        // A good answer: what each call expects. html: a 200 text/html page. dead: nobody
+        // listens. brokenAnswer: the connection drops part-way through the answer.
+        auto row = [](const char *call, Kind good, Kind html, Kind dead) {
+            QTest::newRow(call) << QString::fromUtf8(call) << good << html << dead << dead;
+        };
+        const Kind value = Kind::Value, networkError = Kind::NetworkError, nothing = Kind::Nothing,
+                   failure = Kind::Failure;
+        row("getCategories", value, value, networkError);
+        row("createCategory", value, nothing, networkError);
+        row("updateCategory", value, nothing, networkError);
+        row("deleteCategory", value, value, networkError);
+        row("getAllProducts", value, value, networkError);
+        row("createProduct", value, nothing, networkError);
+        row("updateProduct", value, nothing, networkError);
+        row("deleteProduct", value, value, networkError);
+        row("fetchProductUnits", value, failure, failure);
+        row("fetchPosCategories", value, failure, failure);
+        row("fetchDefaultItems", value, failure, failure);
+        row("fetchProductsByCategory", value, failure, failure);
+        row("searchProducts", value, value, networkError);
+        row("createOrderPost", value, failure, failure);
+        row("addItemsToCart", value, nothing, networkError);
+        row("addItemsToCartByBarcode", value, nothing, networkError);
+        row("decreaseItemsToCart", value, nothing, networkError);
+        row("removeItemsToCart", value, nothing, networkError);
+        row("cancelOrderPost", value, nothing, networkError);
+        row("generateBillPost", value, nothing, networkError);
+        row("getCustomerSuggestions", value, nothing, networkError);
+        row("getSalesList", value, failure, failure);
+    }
+
+    void outcomeKinds()
+    {
+        QFETCH(QString, call);
+        QFETCH(Kind, good);
+        QFETCH(Kind, html);
+        QFETCH(Kind, dead);
+        QFETCH(Kind, brokenAnswer);
+
+        {
+            // One body that every call can take: an object with each member a strict call names.
+            FixtureServer server;
+            server.answerOthers(
+                {404, R"({"categories":[],"defaultItems":[],"items":[],"saleno":"S-1"})"});
+            server.answer("GET", "product-units", {200, "[]"});
+            QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+            QCOMPARE(run(call), good);
+
+            server.answerOthers({200, "<html><body>Bad gateway</body></html>", "text/html"});
+            server.answer("GET", "product-units", {200, "<html></html>", "text/html"});
+            QCOMPARE(run(call), html);
+
+            server.answerOthers({.hangUp = true});
+            server.answer("GET", "product-units", {.hangUp = true});
+            QCOMPARE(run(call), brokenAnswer);
+        }
+        int deadPort = 0;
+        {
+            FixtureServer gone;
+            deadPort = gone.port();
+        }
+        QVERIFY(
+            NetworkUtils::setBaseUrl(QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(deadPort))));
+        QCOMPARE(run(call), dead);
+    }
+
+    void strictCallsNeedTheirMember()
+    {
+        FixtureServer server;
+        server.answerOthers({200, R"({"categories":[]})"});
+        server.answer("POST", "pos/create-order", {200, R"(["S-1"])"});
+        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        QCOMPARE(run(u"fetchPosCategories"_s), Kind::Value);
+        QCOMPARE(run(u"fetchDefaultItems"_s), Kind::Failure);
+        QCOMPARE(run(u"fetchProductsByCategory"_s), Kind::Failure);
+        QCOMPARE(run(u"createOrderPost"_s), Kind::Failure); // JSON, but not an object
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogueOrderCalls)
+#include "tst_catalogue_order_calls.moc"
