@@ -1,5 +1,8 @@
 #include "dashboard.h"
 
+#include "providers/categories_provider.h"
+#include "providers/product_units_provider.h"
+
 using namespace Qt::StringLiterals;
 
 DashboardBodyState::DashboardBodyState(QObject *parent)
@@ -34,5 +37,8 @@ QVariantList DashboardBodyState::tilesForView() const
 
 void DashboardBodyState::_fetchCategoriesAndUnits()
 {
-    // Wired to the catalogue state holders once they exist.
+    // Warms the shared lists for the POS page and the product editor; the dashboard itself shows
+    // nothing of them, so neither call is awaited and a failure stays silent here.
+    CategoriesProvider::instance()->getCategoriesList();
+    ProductUnitsProvider::instance()->getProductUnitsList();
 }
