@@ -54,11 +54,11 @@ bool LoginPageState::submit(const QString &contact, const QString &password)
     // Only the contact: the password never reaches any output.
     std::printf("%s\n", qPrintable(contact));
     std::fflush(stdout);
-    authenticateUser(contact, password);
+    _authenticateUser(contact, password);
     return true;
 }
 
-void LoginPageState::authenticateUser(const QString &contact, const QString &password)
+void LoginPageState::_authenticateUser(const QString &contact, const QString &password)
 {
     setLoading(true);
     NetworkUtils::authenticateUser(

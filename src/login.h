@@ -49,7 +49,7 @@ Q_SIGNALS:
     void signedIn();
 
 private:
-    void authenticateUser(const QString &contact, const QString &password);
+    void _authenticateUser(const QString &contact, const QString &password);
     void setLoading(bool loading);
 
     bool m_loading = false;

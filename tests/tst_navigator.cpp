@@ -17,6 +17,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("opens");
         QTest::newRow("the gate") << u"/"_s << true;
+        QTest::newRow("the dashboard") << u"/home"_s << true;
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("double slash") << u"//"_s << false;
         QTest::newRow("other case") << u"/HOME"_s << false;
