@@ -18,3 +18,11 @@ QList<qreal> DividerLayout::dashPositions(qreal width)
         positions.append(i * (dashWidth + gap));
     return positions;
 }
+
+QVariantList DividerLayout::dashLefts(qreal width)
+{
+    QVariantList lefts;
+    for (qreal x : dashPositions(width))
+        lefts.append(x);
+    return lefts;
+}

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 /// Where the dashes of a dashed rule go: as many 10-wide dashes as fit twice over, the first at
@@ -19,5 +20,7 @@ public:
 
     /// The left edge of each dash for a rule `width` wide; empty when no dash fits (or the width
     /// is not a finite number).
-    Q_INVOKABLE [[nodiscard]] static QList<qreal> dashPositions(qreal width);
+    [[nodiscard]] static QList<qreal> dashPositions(qreal width);
+    /// The same for QML, whose 6.4 engine mangles a returned list of reals.
+    Q_INVOKABLE [[nodiscard]] static QVariantList dashLefts(qreal width);
 };

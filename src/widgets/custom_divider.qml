@@ -9,16 +9,19 @@ Item {
     required property real dashHeight
     required property color color
 
+    // Left edges of the dashes.
+    readonly property var positions: DividerLayout.dashLefts(width)
+
     implicitHeight: dashHeight
     height: dashHeight
 
     Repeater {
-        model: DividerLayout.dashPositions(root.width)
+        model: root.positions.length
 
         Rectangle {
-            required property real modelData
+            required property int index
 
-            x: modelData
+            x: root.positions[index]
             width: 10
             height: root.dashHeight
             color: root.color
