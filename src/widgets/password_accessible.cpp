@@ -16,8 +16,50 @@ QObject *accessibleAttached(QObject *item)
     return nullptr;
 }
 
+/// Qt caches an input's interface from the moment it is first asked for, which can be before a
+/// binding or alias sets its echo mode. Dropping the cached one on every change of the echo mode
+/// makes the next request come back through the factory.
+class PasswordEchoRelay : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PasswordEchoRelay(QObject *input) : QObject(input) {}
+
+public Q_SLOTS:
+    void relay();
+};
+
+void dropCachedInterface(QObject *input)
+{
+    if (QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(input))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+}
+
+void PasswordEchoRelay::relay()
+{
+    dropCachedInterface(parent());
+}
+
+void watchEchoMode(QObject *input)
+{
+    if (input->findChild<PasswordEchoRelay *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    const QMetaObject *meta = input->metaObject();
+    const QMetaMethod changed =
+        meta->method(meta->indexOfSignal("echoModeChanged(QQuickTextInput::EchoMode)"));
+    if (!changed.isValid())
+        return;
+    auto *relay = new PasswordEchoRelay(input);
+    QObject::connect(input, changed, relay,
+                     relay->metaObject()->method(relay->metaObject()->indexOfSlot("relay()")));
+}
+
 QAccessibleInterface *passwordFactory(const QString &, QObject *object)
 {
+    if (!object || !object->inherits("QQuickTextInput"))
+        return nullptr;
+    watchEchoMode(object);
     if (PasswordAccessible::isPasswordInput(object))
         return new PasswordAccessible(static_cast<QQuickItem *>(object));
     return nullptr;
@@ -131,3 +173,5 @@ QString PasswordAccessible::attributes(int, int *startOffset, int *endOffset) co
     *startOffset = *endOffset = 0;
     return {};
 }
+
+#include "password_accessible.moc"

@@ -26,9 +26,15 @@ private Q_SLOTS:
             Window {
                 visible: true
                 width: 300; height: 200
+                component Field: Column {
+                    required property string hint
+                    property alias echoMode: input.echoMode
+                    property alias text: input.text
+                    TextField { id: input; objectName: parent.hint === "Password" ? "secret" : "";
+                                Accessible.name: parent.hint }
+                }
                 Column {
-                    TextField { objectName: "secret"; echoMode: TextInput.Password
-                                text: "hunter22"; Accessible.name: "Password" }
+                    Field { hint: "Password"; echoMode: TextInput.Password; text: "hunter22" }
                     TextField { objectName: "plain"; text: "9876543210"; Accessible.name: "Contact" }
                 }
             })",
