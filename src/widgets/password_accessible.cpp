@@ -104,8 +104,11 @@ QString PasswordAccessible::text(QAccessible::Text t) const
 {
     QObject *attached = item() ? accessibleAttached(item()) : nullptr;
     switch (t) {
-    case QAccessible::Name:
-        return attached ? attached->property("name").toString() : QString();
+    case QAccessible::Name: {
+        // Qt blanks the attached name of a password edit; the field's hint names it then.
+        const QString name = attached ? attached->property("name").toString() : QString();
+        return name.isEmpty() && item() ? item()->property("placeholderText").toString() : name;
+    }
     case QAccessible::Description:
         return attached ? attached->property("description").toString() : QString();
     case QAccessible::Value:

@@ -29,7 +29,7 @@ class Server:
     """A reference server with the demo shop on a free loopback port, over plain HTTP."""
 
     contact = "9876543210"
-    password = "e2e-cashier-pw"
+    password = "e2e-pw-123"
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="tillwise-e2e-server-")

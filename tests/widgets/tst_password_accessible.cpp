@@ -31,7 +31,9 @@ private Q_SLOTS:
                     property alias echoMode: input.echoMode
                     property alias text: input.text
                     TextField { id: input; objectName: parent.hint === "Password" ? "secret" : "";
-                                Accessible.name: parent.hint }
+                                placeholderText: parent.hint
+                                Accessible.name: parent.hint
+                                Accessible.passwordEdit: echoMode === TextInput.Password }
                 }
                 Column {
                     Field { hint: "Password"; echoMode: TextInput.Password; text: "hunter22" }
