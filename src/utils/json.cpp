@@ -6,9 +6,43 @@
 
 namespace JsonText {
 
+namespace {
+
+/// Copying and writing a value recurse once per level of nesting, so a hostile answer nested deep
+/// enough would overflow the stack; no answer of ours nests more than a handful of levels.
+constexpr int maximumDepth = 128;
+
+bool nestsTooDeep(const std::string &text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maximumDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<Json> parse(const QString &text)
 {
-    Json value = Json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    const std::string utf8 = text.toStdString();
+    if (nestsTooDeep(utf8))
+        return std::nullopt;
+    Json value = Json::parse(utf8, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
         return std::nullopt;
     return value;

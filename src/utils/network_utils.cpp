@@ -69,9 +69,11 @@ std::optional<QString> decodeBody(const QByteArray &bytes, const QByteArray &con
         if (p.toLower().startsWith("charset="))
             charset = p.mid(8).trimmed().replace('"', "");
     }
-    QStringDecoder decoder(charset.isEmpty() ? "ISO-8859-1" : charset.constData());
+    // Stateless: a body cut off inside a character is an error, not a character still to come.
+    QStringDecoder decoder(charset.isEmpty() ? "ISO-8859-1" : charset.constData(),
+                           QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Latin1);
+        decoder = QStringDecoder(QStringDecoder::Latin1, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;

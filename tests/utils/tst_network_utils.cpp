@@ -98,6 +98,9 @@ private Q_SLOTS:
             << u"application/json; charset=x-no-such"_s << eAcute << u"\"\u00c3\u00a9\""_s << true;
         QTest::newRow("bytes invalid in utf-8") << u"application/json; charset=utf-8"_s
                                                 << QByteArray("\"\xff\xfe\"") << QString() << false;
+        QTest::newRow("cut off inside a character")
+            << u"application/json; charset=utf-8"_s << QByteArray("{\"a\":1}\xc3") << QString()
+            << false;
     }
 
     void answersAreReadInTheirCharset()
@@ -164,6 +167,15 @@ private Q_SLOTS:
 
         const auto list = fetch(u"list"_s);
         QVERIFY(list.hasValue()); // raw: any body will do
+
+        // Nesting deep enough to exhaust the stack is refused like any other unusable body.
+        const std::string deep =
+            "{\"password\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+        server.answer("POST", "auths/login", {200, deep});
+        QVERIFY(signIn(u"1"_s, u"2"_s).isNothing());
+        const std::string nested = "{\"a\":\"[[[[\\\"\",\"b\":[[[1]]]}";
+        server.answer("POST", "auths/login", {200, nested});
+        QVERIFY(signIn(u"1"_s, u"2"_s).hasValue()); // brackets inside strings do not count
     }
 
     void tlsIsVerified()
