@@ -75,6 +75,8 @@ RoutePage {
         }
     }
 
+    onWideChanged: if (wide) drawer.close()
+
     Drawer {
         id: drawer
 

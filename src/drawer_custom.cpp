@@ -1,5 +1,6 @@
 #include "drawer_custom.h"
 
+#include "route_table.h"
 #include "utils/network_utils.h"
 
 using namespace Qt::StringLiterals;
@@ -117,8 +118,11 @@ void DrawerPageState::choose(int index)
 {
     if (index < 0 || index >= _buttonNames().size())
         return;
-    setCurrentIndex(index);
     const QString &route = _buttonNames()[index].route;
+    // An area whose page this build does not have yet opens nothing and highlights nothing.
+    if (!RouteTable::pageFor(route))
+        return;
+    setCurrentIndex(index);
     const bool same = m_routeName == route;
 
     if (!m_column) {

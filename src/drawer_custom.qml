@@ -26,6 +26,9 @@ Rectangle {
     color: "#003366"
     clip: true
 
+    // A page shown again (the one above it popped) must highlight its own route again.
+    onVisibleChanged: if (visible) drawerState.build()
+
     DrawerPageState {
         id: drawerState
 

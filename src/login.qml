@@ -92,7 +92,10 @@ RoutePage {
                 error: loginState.contactError
                 Layout.preferredWidth: root.formWidth
                 maximumLength: loginState.fieldMaxLength
-                inputMethodHints: Qt.ImhDialableCharactersOnly
+                inputMethodHints: Qt.ImhDigitsOnly
+                validator: RegularExpressionValidator {
+                    regularExpression: FormChecks.digitsOnly
+                }
             }
 
             LoginField {
@@ -181,6 +184,7 @@ RoutePage {
         property alias echoMode: input.echoMode
         property alias maximumLength: input.maximumLength
         property alias inputMethodHints: input.inputMethodHints
+        property alias validator: input.validator
         signal accepted()
 
         Layout.alignment: Qt.AlignHCenter

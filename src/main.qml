@@ -48,7 +48,12 @@ ApplicationWindow {
                 easing.type: Easing.Linear
             }
         }
-        pushExit: Transition {}
+        // The page underneath stays in view until the new one covers it.
+        pushExit: Transition {
+            PauseAnimation {
+                duration: stack.transitionMs
+            }
+        }
         popEnter: Transition {}
         popExit: Transition {
             NumberAnimation {
@@ -60,7 +65,7 @@ ApplicationWindow {
             }
         }
         replaceEnter: stack.pushEnter
-        replaceExit: Transition {}
+        replaceExit: stack.pushExit
 
         function prepare(named: bool) {
             slide = named;

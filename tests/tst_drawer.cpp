@@ -1,5 +1,6 @@
 #include "drawer_custom.h"
 #include "navigator.h"
+#include "route_table.h"
 #include "utils/auth_utils.h"
 
 #include <QSettings>
@@ -131,6 +132,26 @@ private Q_SLOTS:
         QCOMPARE(DrawerPageState::currentIndex(), entry);
         QCOMPARE(navigator.names(), after);
         QCOMPARE(closes.size(), panelCloses ? 1 : 0);
+    }
+
+    void anAreaWithoutItsPageChangesNothing()
+    {
+        for (int entry = 1; entry < 5; ++entry) {
+            const QString route = DrawerPageState::_buttonNames()[entry].route;
+            if (RouteTable::pageFor(route))
+                continue;
+            Navigator navigator;
+            fill(navigator, {u"/"_s});
+            DrawerPageState drawer;
+            drawer.setNavigator(&navigator);
+            drawer.setRouteName(u"/"_s);
+            drawer.componentComplete();
+            QSignalSpy closes(&drawer, &DrawerPageState::closePanel);
+            drawer.choose(entry);
+            QCOMPARE(DrawerPageState::currentIndex(), 0);
+            QCOMPARE(navigator.names(), QStringList{u"/"_s});
+            QCOMPARE(closes.size(), 0);
+        }
     }
 
     void signOutEmptiesTheRecordAndReturnsToAGate()

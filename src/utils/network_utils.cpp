@@ -536,6 +536,8 @@ void NetworkUtils::showSnackBar(const QString &text, QQuickItem *page)
     QQmlComponent component(engine, QUrl(u"qrc:/Tillwise/widgets/snack_bar.qml"_s));
     QObject *bar = component.createWithInitialProperties({{u"text"_s, text}}, qmlContext(page));
     if (auto *item = qobject_cast<QQuickItem *>(bar)) {
+        // Owned by QML, so the bar's own timer may destroy it.
+        QQmlEngine::setObjectOwnership(item, QQmlEngine::JavaScriptOwnership);
         item->setParentItem(page);
         item->setParent(page);
     } else {

@@ -78,8 +78,21 @@ TestCase {
         field(page, "Password").text = "pw";
         mouseClick(byText(page, "Login")[0]);
         tryCompare(page.pageState, "loading", false, 5000);
-        tryVerify(() => findAll(page, i => i.Accessible.role === Accessible.AlertMessage
-                                && String(i.text).startsWith("Cannot reach the server")).length === 1,
-                  2000);
+        const bars = () => findAll(page, i => i.Accessible.role === Accessible.AlertMessage
+                                   && String(i.text).startsWith("Cannot reach the server"));
+        tryVerify(() => bars().length === 1, 2000);
+        // The bar stays four seconds, then goes.
+        wait(3000);
+        compare(bars().length, 1);
+        tryVerify(() => bars().length === 0, 3000);
+    }
+
+    function test_contactTakesDigitsOnly() {
+        const page = createTemporaryObject(pageMaker, testCase);
+        const contact = field(page, "Contact");
+        contact.forceActiveFocus();
+        for (const key of ["9", "a", "8", "-", "7"])
+            keyClick(key);
+        compare(contact.text, "987");
     }
 }
