@@ -3,6 +3,7 @@
 #include "providers/pos_provider.h"
 #include "providers/product_units_provider.h"
 #include "utils/network_utils.h"
+#include "wait.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -29,17 +30,6 @@ QStringList names(const QList<CategoriesModel> &list)
     for (const auto &category : list)
         out << category.categoryName();
     return out;
-}
-
-/// Runs `start` with a completion and waits for it.
-std::optional<bool> complete(const std::function<void(Completion)> &start)
-{
-    std::optional<bool> result;
-    start([&result](bool ok) { result = ok; });
-    QDeadlineTimer deadline(10000);
-    while (!result && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return result;
 }
 
 } // namespace

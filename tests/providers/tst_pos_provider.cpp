@@ -2,6 +2,8 @@
 #include "providers/pos_provider.h"
 #include "utils/network_utils.h"
 
+#include "wait.h"
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -32,17 +34,6 @@ Json created(const char *saleNo)
                 {"customerContact", "9876543210"},
                 {"customerName", "Ravi"},
                 {"saleStatus", "draft"}};
-}
-
-/// Runs `start` with a completion and waits for it.
-std::optional<bool> complete(const std::function<void(Completion)> &start)
-{
-    std::optional<bool> result;
-    start([&result](bool ok) { result = ok; });
-    QDeadlineTimer deadline(10000);
-    while (!result && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return result;
 }
 
 /// What a page shows of the open order.

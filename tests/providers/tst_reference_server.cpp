@@ -22,16 +22,6 @@ namespace {
 const QString contact = u"9876500042"_s;
 const QString password = u"reference-test-pw"_s;
 
-std::optional<bool> complete(const std::function<void(Completion)> &start)
-{
-    std::optional<bool> result;
-    start([&result](bool ok) { result = ok; });
-    QDeadlineTimer deadline(10000);
-    while (!result && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return result;
-}
-
 } // namespace
 
 class TestReferenceServer : public QObject
