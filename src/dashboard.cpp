@@ -1,8 +1,5 @@
 #include "dashboard.h"
 
-#include "providers/categories_provider.h"
-#include "providers/product_units_provider.h"
-
 using namespace Qt::StringLiterals;
 
 DashboardBodyState::DashboardBodyState(QObject *parent)
@@ -39,6 +36,8 @@ void DashboardBodyState::_fetchCategoriesAndUnits()
 {
     // Warms the shared lists for the POS page and the product editor; the dashboard itself shows
     // nothing of them, so neither call is awaited and a failure stays silent here.
-    CategoriesProvider::instance()->getCategoriesList();
-    ProductUnitsProvider::instance()->getProductUnitsList();
+    if (m_categories)
+        m_categories->getCategoriesList();
+    if (m_productUnits)
+        m_productUnits->getProductUnitsList();
 }

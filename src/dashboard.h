@@ -1,6 +1,10 @@
 #pragma once
 
+#include "providers/categories_provider.h"
+#include "providers/product_units_provider.h"
+
 #include <QList>
+#include <QPointer>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QVariantList>
@@ -24,6 +28,9 @@ class DashboardBodyState : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     /// The tiles in the order they are shown: title, value, picture.
     Q_PROPERTY(QVariantList tiles READ tilesForView CONSTANT)
+    /// The holders whose lists the body starts loading; set before the component completes.
+    Q_PROPERTY(CategoriesProvider *categories MEMBER m_categories NOTIFY providersChanged)
+    Q_PROPERTY(ProductUnitsProvider *productUnits MEMBER m_productUnits NOTIFY providersChanged)
 
 public:
     explicit DashboardBodyState(QObject *parent = nullptr);
@@ -38,8 +45,14 @@ public:
     /// Starts both catalogue lists without waiting for either.
     void _fetchCategoriesAndUnits();
 
+Q_SIGNALS:
+    void providersChanged();
+
 private:
     [[nodiscard]] QVariantList tilesForView() const;
+
+    QPointer<CategoriesProvider> m_categories;
+    QPointer<ProductUnitsProvider> m_productUnits;
 
     QList<Items> m_items;
 };

@@ -145,7 +145,10 @@ void DrawerPageState::choose(int index)
 
 void DrawerPageState::_signOut()
 {
-    NetworkUtils::logoutUser();
+    // Without the client nothing can be emptied, and leaving would only look like signing out.
+    if (!m_network)
+        return;
+    m_network->logoutUser();
     if (m_navigator)
         m_navigator->unwindToRootAndPush(QUrl(u"qrc:/Tillwise/root.qml"_s));
 }

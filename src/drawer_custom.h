@@ -1,6 +1,7 @@
 #pragma once
 
 #include "navigator.h"
+#include "utils/network_utils.h"
 
 #include <QList>
 #include <QObject>
@@ -32,6 +33,8 @@ class DrawerPageState : public QObject, public QQmlParserStatus
     /// True when the drawer stands as a column in the page's body, false for a slide-out panel.
     Q_PROPERTY(bool column READ column WRITE setColumn NOTIFY columnChanged)
     Q_PROPERTY(Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+    /// The back-end client whose auth record sign-out empties.
+    Q_PROPERTY(NetworkUtils *network MEMBER m_network NOTIFY networkChanged)
 
 public:
     explicit DrawerPageState(QObject *parent = nullptr);
@@ -63,6 +66,7 @@ Q_SIGNALS:
     void routeNameChanged();
     void columnChanged();
     void navigatorChanged();
+    void networkChanged();
     void closePanel();
 
 private:
@@ -73,4 +77,5 @@ private:
     bool m_column = true;
     bool m_complete = false;
     QPointer<Navigator> m_navigator;
+    QPointer<NetworkUtils> m_network;
 };

@@ -35,6 +35,7 @@ Rectangle {
         routeName: root.routeName
         column: root.column
         navigator: Navigator
+        network: NetworkUtils
         onClosePanel: root.closeRequested()
     }
 

@@ -34,8 +34,24 @@ void LoginPageState::setNavigator(Navigator *navigator)
     Q_EMIT navigatorChanged();
 }
 
+void LoginPageState::setNetwork(NetworkUtils *network)
+{
+    if (m_network == network)
+        return;
+    m_network = network;
+    Q_EMIT networkChanged();
+    Q_EMIT canSubmitChanged();
+}
+
+QString LoginPageState::blockedReason() const
+{
+    return m_network ? m_network->configurationProblem() : QString();
+}
+
 bool LoginPageState::submit(const QString &contact, const QString &password)
 {
+    if (!canSubmit())
+        return false;
     const QString contactError = FormChecks::validate(
         contact, {QVariantMap{{u"check"_s, u"required"_s}, {u"message"_s, contactRequired}},
                   QVariantMap{{u"check"_s, u"maxLength"_s}, {u"value"_s, maxLength}}});
@@ -61,9 +77,18 @@ bool LoginPageState::submit(const QString &contact, const QString &password)
 void LoginPageState::_authenticateUser(const QString &contact, const QString &password)
 {
     setLoading(true);
-    NetworkUtils::authenticateUser(
+    m_network->authenticateUser(
         contact, password, this, [this](const NetworkUtils::Decoded &outcome) {
-            if (outcome.isNetworkError()) {
+            using Fault = NetworkUtils::Decoded::Fault;
+            if (outcome.fault() == Fault::TimedOut) {
+                qCInfo(lcLogin) << "sign-in: no answer in time:" << outcome.reason();
+                Q_EMIT message(serverTimedOut);
+            } else if (outcome.fault() == Fault::Untrusted) {
+                qCInfo(lcLogin) << "sign-in: certificate not trusted:" << outcome.reason();
+                Q_EMIT message(serverUntrusted);
+            } else if (outcome.fault() == Fault::NotAllowed) {
+                Q_EMIT message(blockedReason());
+            } else if (outcome.isNetworkError()) {
                 qCInfo(lcLogin) << "sign-in: back end unreachable:" << outcome.reason();
                 Q_EMIT message(serverUnreachable);
             } else if (!outcome.hasValue()) {
@@ -73,7 +98,7 @@ void LoginPageState::_authenticateUser(const QString &contact, const QString &pa
                 Q_EMIT message(*byPassword);
             } else if (const auto byMsg = refusal(outcome.value(), "msg")) {
                 Q_EMIT message(*byMsg);
-            } else if (QString bad; !AuthUtils::insertDetails(outcome.value(), &bad)) {
+            } else if (QString bad; !m_network->auth().insertDetails(outcome.value(), &bad)) {
                 qCWarning(lcLogin) << "sign-in answer refused; bad member:" << bad;
                 Q_EMIT message(somethingWrong);
             } else {
@@ -91,4 +116,5 @@ void LoginPageState::setLoading(bool loading)
         return;
     m_loading = loading;
     Q_EMIT loadingChanged();
+    Q_EMIT canSubmitChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "navigator.h"
+#include "utils/network_utils.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,12 @@ class LoginPageState : public QObject
     Q_PROPERTY(QString contactError READ contactError NOTIFY errorsChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY errorsChanged)
     Q_PROPERTY(Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+    Q_PROPERTY(NetworkUtils *network READ network WRITE setNetwork NOTIFY networkChanged)
     Q_PROPERTY(int fieldMaxLength READ fieldMaxLength CONSTANT)
+    /// Why no sign-in can be sent at all (a refused server address), or empty.
+    Q_PROPERTY(QString blockedReason READ blockedReason NOTIFY networkChanged)
+    /// "Login" can be pressed: nothing blocks it and no sign-in is under way.
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
 
 public:
     static constexpr int maxLength = 10;
@@ -25,6 +31,10 @@ public:
     static inline const QString somethingWrong = QStringLiteral("Something went wrong!");
     static inline const QString serverUnreachable =
         QStringLiteral("Cannot reach the server. Check the connection and try again.");
+    static inline const QString serverUntrusted =
+        QStringLiteral("The server's certificate is not trusted.");
+    static inline const QString serverTimedOut =
+        QStringLiteral("The server did not answer in time.");
 
     explicit LoginPageState(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -33,16 +43,23 @@ public:
     [[nodiscard]] QString passwordError() const { return m_passwordError; }
     [[nodiscard]] Navigator *navigator() const { return m_navigator; }
     void setNavigator(Navigator *navigator);
+    [[nodiscard]] NetworkUtils *network() const { return m_network; }
+    void setNetwork(NetworkUtils *network);
+    [[nodiscard]] QString blockedReason() const;
+    [[nodiscard]] bool canSubmit() const { return !m_loading && m_network && blockedReason().isEmpty(); }
     [[nodiscard]] static int fieldMaxLength() { return maxLength; }
 
-    /// "Login": checks both fields (all messages at once) and, when they pass, signs in.
-    /// Returns whether a sign-in call was started.
+    /// "Login": checks both fields (all messages at once) and, when they pass, signs in. Does
+    /// nothing while a sign-in is under way or none can be sent. Returns whether a sign-in call
+    /// was started.
     Q_INVOKABLE bool submit(const QString &contact, const QString &password);
 
 Q_SIGNALS:
     void loadingChanged();
     void errorsChanged();
     void navigatorChanged();
+    void networkChanged();
+    void canSubmitChanged();
     /// A text for the message bar.
     void message(const QString &text);
     /// The auth record is stored and the dashboard has replaced the page.
@@ -56,4 +73,5 @@ private:
     QString m_contactError;
     QString m_passwordError;
     QPointer<Navigator> m_navigator;
+    QPointer<NetworkUtils> m_network;
 };

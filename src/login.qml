@@ -32,7 +32,8 @@ RoutePage {
         id: loginState
 
         navigator: Navigator
-        onMessage: text => NetworkUtils.showSnackBar(text, root)
+        network: NetworkUtils
+        onMessage: text => Toasts.showSnackBar(text, root)
     }
 
     NumberAnimation {
@@ -132,9 +133,22 @@ RoutePage {
                 Material.elevation: 0
                 font.pixelSize: 20
                 font.capitalization: Font.MixedCase
+                enabled: loginState.canSubmit
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
                 onClicked: root.login()
+            }
+
+            Label {
+                // A server address the till refuses: say so instead of signing in anywhere else.
+                visible: text.length > 0
+                text: loginState.blockedReason
+                color: "white"
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.preferredWidth: root.formWidth
+                Layout.alignment: Qt.AlignHCenter
+                Accessible.name: text
             }
 
             RowLayout {

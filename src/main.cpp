@@ -1,4 +1,4 @@
-#include "utils/network_utils.h"
+#include "app_services.h"
 #include "widgets/password_accessible.h"
 
 #include <QGuiApplication>
@@ -6,8 +6,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(TillwisePlugin)
 
@@ -20,10 +18,11 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     PasswordAccessible::install();
 
-    if (const QString problems = NetworkUtils::loadConfiguration(); !problems.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(problems));
+    // Made before the engine, so they outlive every page that uses them.
+    AppServices services(AppServices::Options{});
 
     QQmlApplicationEngine engine;
+    services.registerWith(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,

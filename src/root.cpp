@@ -1,7 +1,5 @@
 #include "root.h"
 
-#include "utils/auth_utils.h"
-
 #include <QMetaEnum>
 #include <QTimer>
 
@@ -13,14 +11,14 @@ QString RootPageState::statusText() const
 
 void RootPageState::start()
 {
-    if (m_started)
+    if (m_started || !m_auth)
         return;
     m_started = true;
-    AuthUtils::getToken(this, [this](const QString &key) {
+    m_auth->getToken(this, [this](const QString &key) {
         // The key read now decides, whatever the store holds when the delay ends.
         const AuthStatus verdict = key.isEmpty() ? AuthStatus::notSignedIn : AuthStatus::signedIn;
         // Precise: a coarse timer may fire up to 5 % early, cutting the waiting screen short.
-        QTimer::singleShot(verdictDelayMs, Qt::PreciseTimer, this, [this, verdict] {
+        QTimer::singleShot(m_delayMs, Qt::PreciseTimer, this, [this, verdict] {
             m_status = verdict;
             Q_EMIT statusChanged();
         });

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "utils/auth_utils.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,6 +18,10 @@ class RootPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
     Q_PROPERTY(bool determined READ determined NOTIFY statusChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY statusChanged)
+    /// Where the stored key is read from; set before the component completes.
+    Q_PROPERTY(AuthUtils *auth MEMBER m_auth NOTIFY authChanged)
+    /// How long the waiting screen stays after the key is read (tests shorten it).
+    Q_PROPERTY(int delayMs MEMBER m_delayMs NOTIFY delayMsChanged)
 
 public:
     enum class AuthStatus
@@ -43,8 +50,12 @@ public:
 
 Q_SIGNALS:
     void statusChanged();
+    void authChanged();
+    void delayMsChanged();
 
 private:
+    QPointer<AuthUtils> m_auth;
+    int m_delayMs = verdictDelayMs;
     AuthStatus m_status = AuthStatus::notDetermined;
     bool m_started = false;
 };

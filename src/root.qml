@@ -9,6 +9,8 @@ RoutePage {
 
     RootPageState {
         id: gate
+
+        auth: AuthUtils
     }
 
     Loader {

@@ -23,7 +23,8 @@ std::optional<CustomerModel> CustomerModel::fromJson(const Json &json, QString *
     return customer;
 }
 
-void CustomerModel::getCustomerSuggestions(const QString &text, QObject *context,
+void CustomerModel::getCustomerSuggestions(NetworkUtils &network, const QString &text,
+                                           QObject *context,
                                            std::function<void(const Suggestions &)> done)
 {
     if (text.size() <= 3) {
@@ -33,7 +34,7 @@ void CustomerModel::getCustomerSuggestions(const QString &text, QObject *context
             [done] { done(Suggestions::value({})); }, Qt::QueuedConnection);
         return;
     }
-    NetworkUtils::getCustomerSuggestions(
+    network.getCustomerSuggestions(
         text, context, [done](const NetworkUtils::Decoded &outcome) {
             if (!outcome.hasValue()) {
                 qCWarning(lcCustomers) << "no suggestions:" << outcome.reason();

@@ -33,7 +33,7 @@ QSharedPointer<OrderModel> OrderModel::clone() const
     copy->m_discountPercent = m_discountPercent;
     copy->m_discountTotal = m_discountTotal;
     copy->m_payType = m_payType;
-    copy->m_orderDetailsList = m_orderDetailsList;
+    copy->setOrderDetailsList(m_orderDetailsList);
     return copy;
 }
 
@@ -75,15 +75,23 @@ QSharedPointer<OrderModel> OrderModel::fromJson(const Json &json, QString *error
     order->m_discountPercent = discountPercent;
     order->m_discountTotal = discountTotal;
     order->m_payType = payType;
-    order->m_orderDetailsList = *std::move(details);
+    order->setOrderDetailsList(*std::move(details));
     return order;
 }
 
-QVariantList OrderModel::orderDetailsVariantList() const
+RecordListModel *OrderModel::orderDetailsModel() const
 {
-    QVariantList lines;
-    lines.reserve(m_orderDetailsList.size());
-    for (const OrderDetailsModel &line : m_orderDetailsList)
-        lines.append(QVariant::fromValue(line));
-    return lines;
+    if (!m_orderDetailsModel) {
+        m_orderDetailsModel = RecordListModel::of<OrderDetailsModel>(
+            "serviceId", const_cast<OrderModel *>(this));
+        m_orderDetailsModel->setRecords(m_orderDetailsList);
+    }
+    return m_orderDetailsModel;
+}
+
+void OrderModel::setOrderDetailsList(QList<OrderDetailsModel> lines)
+{
+    m_orderDetailsList = std::move(lines);
+    if (m_orderDetailsModel)
+        m_orderDetailsModel->setRecords(m_orderDetailsList);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listmodels/record_list_model.h"
 #include "models/order_details_model.h"
 #include "utils/json.h"
 
@@ -7,7 +8,6 @@
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 /// An order (a sale): header, customer, status, totals, pay type and lines.
@@ -33,8 +33,8 @@ class OrderModel : public QObject, public QEnableSharedFromThis<OrderModel>
     Q_PROPERTY(double discountPercent READ discountPercent NOTIFY changed)
     Q_PROPERTY(double discountTotal READ discountTotal NOTIFY changed)
     Q_PROPERTY(QString payType READ payType NOTIFY changed)
-    /// The lines as OrderDetailsModel values, for QML.
-    Q_PROPERTY(QVariantList orderDetailsList READ orderDetailsVariantList NOTIFY changed)
+    /// The lines (OrderDetailsModel records) as a list model, for QML.
+    Q_PROPERTY(RecordListModel *orderDetailsList READ orderDetailsModel CONSTANT)
 
 public:
     /// The empty order: no sale number, status empty, totals 0, pay type "cash", no lines.
@@ -60,7 +60,8 @@ public:
     /// "cash", "card" or "upi"; empty for a past order that names none.
     [[nodiscard]] QString payType() const { return m_payType; }
     [[nodiscard]] QList<OrderDetailsModel> orderDetailsList() const { return m_orderDetailsList; }
-    [[nodiscard]] QVariantList orderDetailsVariantList() const;
+    /// Made when first asked for, so that orders nobody shows cost no model.
+    [[nodiscard]] RecordListModel *orderDetailsModel() const;
 
 Q_SIGNALS:
     void changed();
@@ -68,6 +69,7 @@ Q_SIGNALS:
 private:
     friend class PosProvider;
     OrderModel();
+    void setOrderDetailsList(QList<OrderDetailsModel> lines);
 
     QString m_saleNo;
     QString m_customerContact;
@@ -80,4 +82,5 @@ private:
     double m_discountTotal = 0;
     QString m_payType = QStringLiteral("cash");
     QList<OrderDetailsModel> m_orderDetailsList;
+    mutable RecordListModel *m_orderDetailsModel = nullptr;
 };

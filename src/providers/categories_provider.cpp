@@ -1,40 +1,33 @@
 #include "categories_provider.h"
 
+#include "app_services.h"
 #include "json_conversions.h"
 #include "network_utils.h"
 
 #include <QLoggingCategory>
-#include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcCategories, "tillwise.categories")
 
-CategoriesProvider::CategoriesProvider(QObject *parent) : QObject(parent) {}
+CategoriesProvider::CategoriesProvider(NetworkUtils &network, QObject *parent)
+    : QObject(parent), m_network(network),
+      m_categoriesListModel(RecordListModel::of<CategoriesModel>("categoryId", this))
+{}
 
-CategoriesProvider *CategoriesProvider::instance()
+CategoriesProvider *CategoriesProvider::create(QQmlEngine *engine, QJSEngine *)
 {
-    static auto *provider = new CategoriesProvider(nullptr);
-    return provider;
+    return AppServices::resolve<CategoriesProvider>(engine);
 }
 
-CategoriesProvider *CategoriesProvider::create(QQmlEngine *, QJSEngine *)
+void CategoriesProvider::notify()
 {
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
-}
-
-QVariantList CategoriesProvider::categoriesVariantList() const
-{
-    QVariantList list;
-    list.reserve(m_categoriesList.size());
-    for (const CategoriesModel &category : m_categoriesList)
-        list.append(QVariant::fromValue(category));
-    return list;
+    m_categoriesListModel->setRecords(m_categoriesList);
+    Q_EMIT changed();
 }
 
 void CategoriesProvider::getCategoriesList(Completion done)
 {
     m_categoriesList = {};
-    NetworkUtils::fetchPosCategories(this, [this, done](const NetworkUtils::Strict &outcome) {
+    m_network.fetchPosCategories(this, [this, done](const NetworkUtils::Strict &outcome) {
         auto fail = [&done](const QString &why) {
             qCWarning(lcCategories) << "categories not loaded:" << why;
             if (done)
@@ -51,7 +44,7 @@ void CategoriesProvider::getCategoriesList(Completion done)
             return fail(error);
         m_categoriesList = *std::move(categories);
         m_activeCategoryId = m_categoriesList.constFirst().categoryId();
-        Q_EMIT changed();
+        notify();
         if (done)
             done(true);
     });

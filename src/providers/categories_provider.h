@@ -1,11 +1,13 @@
 #pragma once
 
 #include "models/category_model.h"
+#include "listmodels/record_list_model.h"
 #include "providers/completion.h"
+
+class NetworkUtils;
 
 #include <QList>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -19,21 +21,17 @@ class CategoriesProvider : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    /// CategoriesModel values, in the back end's order.
-    Q_PROPERTY(QVariantList categoriesList READ categoriesVariantList NOTIFY changed)
+    /// CategoriesModel records, in the back end's order.
+    Q_PROPERTY(RecordListModel *categoriesList READ categoriesListModel CONSTANT)
     Q_PROPERTY(int activeCategoryId READ activeCategoryId NOTIFY changed)
 
 public:
-    /// No default argument on purpose: QML 6.4 would construct a default-constructible singleton
-    /// itself instead of calling create(), and pages would not share the instance.
-    explicit CategoriesProvider(QObject *parent);
+    CategoriesProvider(NetworkUtils &network, QObject *parent);
 
-    /// The one instance every page uses.
-    static CategoriesProvider *instance();
-    static CategoriesProvider *create(QQmlEngine *, QJSEngine *);
+    static CategoriesProvider *create(QQmlEngine *engine, QJSEngine *);
 
     [[nodiscard]] QList<CategoriesModel> categoriesList() const { return m_categoriesList; }
-    [[nodiscard]] QVariantList categoriesVariantList() const;
+    [[nodiscard]] RecordListModel *categoriesListModel() const { return m_categoriesListModel; }
     /// 0 until a fetch succeeds or a category is chosen.
     [[nodiscard]] int activeCategoryId() const { return m_activeCategoryId; }
 
@@ -48,6 +46,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void notify();
+
+    NetworkUtils &m_network;
+    RecordListModel *m_categoriesListModel;
     QList<CategoriesModel> m_categoriesList;
     int m_activeCategoryId = 0;
 };

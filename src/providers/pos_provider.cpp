@@ -1,26 +1,21 @@
 #include "pos_provider.h"
 
+#include "app_services.h"
 #include "json_conversions.h"
 
 #include <QLoggingCategory>
-#include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcPos, "tillwise.pos")
 
 using namespace Qt::StringLiterals;
 
-PosProvider::PosProvider(QObject *parent) : QObject(parent), m_order(OrderModel::create()) {}
+PosProvider::PosProvider(NetworkUtils &network, QObject *parent)
+    : QObject(parent), m_network(network), m_order(OrderModel::create())
+{}
 
-PosProvider *PosProvider::instance()
+PosProvider *PosProvider::create(QQmlEngine *engine, QJSEngine *)
 {
-    static auto *provider = new PosProvider(nullptr);
-    return provider;
-}
-
-PosProvider *PosProvider::create(QQmlEngine *, QJSEngine *)
-{
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
+    return AppServices::resolve<PosProvider>(engine);
 }
 
 void PosProvider::notify()
@@ -46,7 +41,7 @@ bool PosProvider::createOrder(const Json &answer, QString *error)
     order->m_customerContact = contact;
     order->m_customerName = name;
     order->m_saleStatus = status;
-    order->m_orderDetailsList = {};
+    order->setOrderDetailsList({});
     m_order = order;
     notify();
     return true;
@@ -86,16 +81,16 @@ void PosProvider::lineOperation(
 void PosProvider::addItemToOrder(int itemId, Completion done)
 {
     lineOperation("add item", std::move(done),
-                  [itemId](const QString &saleNo, QObject *context, auto handler) {
-                      NetworkUtils::addItemsToCart(saleNo, itemId, context, std::move(handler));
+                  [this, itemId](const QString &saleNo, QObject *context, auto handler) {
+                      m_network.addItemsToCart(saleNo, itemId, context, std::move(handler));
                   });
 }
 
 void PosProvider::addItemToOrderByBarcode(const QString &barcode, Completion done)
 {
     lineOperation("add by barcode", std::move(done),
-                  [barcode](const QString &saleNo, QObject *context, auto handler) {
-                      NetworkUtils::addItemsToCartByBarcode(saleNo, barcode, context,
+                  [this, barcode](const QString &saleNo, QObject *context, auto handler) {
+                      m_network.addItemsToCartByBarcode(saleNo, barcode, context,
                                                             std::move(handler));
                   });
 }
@@ -103,8 +98,8 @@ void PosProvider::addItemToOrderByBarcode(const QString &barcode, Completion don
 void PosProvider::decreaseItemToOrder(int itemId, Completion done)
 {
     lineOperation("decrease item", std::move(done),
-                  [itemId](const QString &saleNo, QObject *context, auto handler) {
-                      NetworkUtils::decreaseItemsToCart(saleNo, itemId, context,
+                  [this, itemId](const QString &saleNo, QObject *context, auto handler) {
+                      m_network.decreaseItemsToCart(saleNo, itemId, context,
                                                         std::move(handler));
                   });
 }
@@ -112,8 +107,8 @@ void PosProvider::decreaseItemToOrder(int itemId, Completion done)
 void PosProvider::removeItemToOrder(int itemId, Completion done)
 {
     lineOperation("remove item", std::move(done),
-                  [itemId](const QString &saleNo, QObject *context, auto handler) {
-                      NetworkUtils::removeItemsToCart(saleNo, itemId, context, std::move(handler));
+                  [this, itemId](const QString &saleNo, QObject *context, auto handler) {
+                      m_network.removeItemsToCart(saleNo, itemId, context, std::move(handler));
                   });
 }
 
@@ -122,7 +117,7 @@ void PosProvider::cancelOrder(Completion done)
     const QString saleNo = m_order->saleNo();
     enqueue({"cancel", saleNo, false,
              [this, saleNo](auto handler) {
-                 NetworkUtils::cancelOrderPost(saleNo, this, std::move(handler));
+                 m_network.cancelOrderPost(saleNo, this, std::move(handler));
              },
              [this](const Json &) {
                  m_order->m_saleStatus = cancelled;
@@ -138,7 +133,7 @@ void PosProvider::generateBill(Completion done)
              [this](auto handler) {
                  // Read when sent, so a line change answered just before is in the figures.
                  const OrderModel &o = *m_order;
-                 NetworkUtils::generateBillPost(o.discountPercent(), o.discountTotal(), o.payType(),
+                 m_network.generateBillPost(o.discountPercent(), o.discountTotal(), o.payType(),
                                                 o.saleNo(), o.subTotal(), o.taxAmount(),
                                                 o.totalAmount(), this, std::move(handler));
              },
@@ -221,7 +216,7 @@ bool PosProvider::updateOrder(const Json &answer, QString *error)
     m_order->m_taxAmount = tax;
     m_order->m_discountPercent = discountPercent;
     m_order->m_saleStatus = status;
-    m_order->m_orderDetailsList = *std::move(lines);
+    m_order->setOrderDetailsList(*std::move(lines));
     addDiscountToOrder(discountPercent);
     notify();
     return true;

@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QSharedPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <deque>
@@ -28,53 +27,18 @@ class PosProvider : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(OrderModel *order READ order NOTIFY changed)
-    Q_PROPERTY(QString saleNo READ saleNo NOTIFY changed)
-    Q_PROPERTY(QString customerContact READ customerContact NOTIFY changed)
-    Q_PROPERTY(QString customerName READ customerName NOTIFY changed)
-    Q_PROPERTY(QString saleStatus READ saleStatus NOTIFY changed)
-    Q_PROPERTY(double totalAmount READ totalAmount NOTIFY changed)
-    Q_PROPERTY(double subTotal READ subTotal NOTIFY changed)
-    Q_PROPERTY(double taxAmount READ taxAmount NOTIFY changed)
-    Q_PROPERTY(double discountPercent READ discountPercent NOTIFY changed)
-    Q_PROPERTY(double discountTotal READ discountTotal NOTIFY changed)
-    Q_PROPERTY(QString payType READ payType NOTIFY changed)
-    /// OrderDetailsModel values, in the back end's order.
-    Q_PROPERTY(QVariantList orderDetailsList READ orderDetailsVariantList NOTIFY changed)
 
 public:
     static inline const QString draft = QStringLiteral("draft");
     static inline const QString invoiced = QStringLiteral("invoiced");
     static inline const QString cancelled = QStringLiteral("cancelled");
 
-    /// No default argument on purpose: QML 6.4 would construct a default-constructible singleton
-    /// itself instead of calling create(), and pages would not share the instance.
-    explicit PosProvider(QObject *parent);
-
-    static PosProvider *instance();
-    static PosProvider *create(QQmlEngine *, QJSEngine *);
+    PosProvider(NetworkUtils &network, QObject *parent);
+    static PosProvider *create(QQmlEngine *engine, QJSEngine *);
 
     /// The open order itself; the sales list may hold the same object.
     [[nodiscard]] QSharedPointer<OrderModel> openOrder() const { return m_order; }
     [[nodiscard]] OrderModel *order() const { return m_order.get(); }
-    /// Empty while no order is open.
-    [[nodiscard]] QString saleNo() const { return m_order->saleNo(); }
-    [[nodiscard]] QString customerContact() const { return m_order->customerContact(); }
-    [[nodiscard]] QString customerName() const { return m_order->customerName(); }
-    [[nodiscard]] QString saleStatus() const { return m_order->saleStatus(); }
-    [[nodiscard]] double totalAmount() const { return m_order->totalAmount(); }
-    [[nodiscard]] double subTotal() const { return m_order->subTotal(); }
-    [[nodiscard]] double taxAmount() const { return m_order->taxAmount(); }
-    [[nodiscard]] double discountPercent() const { return m_order->discountPercent(); }
-    [[nodiscard]] double discountTotal() const { return m_order->discountTotal(); }
-    [[nodiscard]] QString payType() const { return m_order->payType(); }
-    [[nodiscard]] QList<OrderDetailsModel> orderDetailsList() const
-    {
-        return m_order->orderDetailsList();
-    }
-    [[nodiscard]] QVariantList orderDetailsVariantList() const
-    {
-        return m_order->orderDetailsVariantList();
-    }
 
     /// Opens the order of a create-order answer with no lines. Totals, discount and pay type stay
     /// as they were until the first line change or addPayType(). The order it replaces is left as
@@ -141,6 +105,7 @@ private:
     void sendNext();
     void notify();
 
+    NetworkUtils &m_network;
     QSharedPointer<OrderModel> m_order;
     std::deque<Call> m_calls;
     bool m_sending = false;

@@ -1,40 +1,33 @@
 #include "product_units_provider.h"
 
+#include "app_services.h"
 #include "json_conversions.h"
 #include "network_utils.h"
 
 #include <QLoggingCategory>
-#include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcUnits, "tillwise.units")
 
-ProductUnitsProvider::ProductUnitsProvider(QObject *parent) : QObject(parent) {}
+ProductUnitsProvider::ProductUnitsProvider(NetworkUtils &network, QObject *parent)
+    : QObject(parent), m_network(network),
+      m_productUnitsListModel(RecordListModel::of<ProductUnitsModel>("unitId", this))
+{}
 
-ProductUnitsProvider *ProductUnitsProvider::instance()
+ProductUnitsProvider *ProductUnitsProvider::create(QQmlEngine *engine, QJSEngine *)
 {
-    static auto *provider = new ProductUnitsProvider(nullptr);
-    return provider;
+    return AppServices::resolve<ProductUnitsProvider>(engine);
 }
 
-ProductUnitsProvider *ProductUnitsProvider::create(QQmlEngine *, QJSEngine *)
+void ProductUnitsProvider::notify()
 {
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
-}
-
-QVariantList ProductUnitsProvider::productUnitsVariantList() const
-{
-    QVariantList list;
-    list.reserve(m_productUnitsList.size());
-    for (const ProductUnitsModel &unit : m_productUnitsList)
-        list.append(QVariant::fromValue(unit));
-    return list;
+    m_productUnitsListModel->setRecords(m_productUnitsList);
+    Q_EMIT changed();
 }
 
 void ProductUnitsProvider::getProductUnitsList(Completion done)
 {
     m_productUnitsList = {};
-    NetworkUtils::fetchProductUnits(this, [this, done](const NetworkUtils::Strict &outcome) {
+    m_network.fetchProductUnits(this, [this, done](const NetworkUtils::Strict &outcome) {
         QString error = outcome.reason();
         std::optional<QList<ProductUnitsModel>> units;
         if (outcome.hasValue())
@@ -46,7 +39,7 @@ void ProductUnitsProvider::getProductUnitsList(Completion done)
             return;
         }
         m_productUnitsList = *std::move(units);
-        Q_EMIT changed();
+        notify();
         if (done)
             done(true);
     });

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "models/product_unit_model.h"
+#include "listmodels/record_list_model.h"
 #include "providers/completion.h"
+
+class NetworkUtils;
 
 #include <QList>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -18,19 +20,16 @@ class ProductUnitsProvider : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    /// ProductUnitsModel values, in the back end's order.
-    Q_PROPERTY(QVariantList productUnitsList READ productUnitsVariantList NOTIFY changed)
+    /// ProductUnitsModel records, in the back end's order.
+    Q_PROPERTY(RecordListModel *productUnitsList READ productUnitsListModel CONSTANT)
 
 public:
-    /// No default argument on purpose: QML 6.4 would construct a default-constructible singleton
-    /// itself instead of calling create(), and pages would not share the instance.
-    explicit ProductUnitsProvider(QObject *parent);
+    ProductUnitsProvider(NetworkUtils &network, QObject *parent);
 
-    static ProductUnitsProvider *instance();
-    static ProductUnitsProvider *create(QQmlEngine *, QJSEngine *);
+    static ProductUnitsProvider *create(QQmlEngine *engine, QJSEngine *);
 
     [[nodiscard]] QList<ProductUnitsModel> productUnitsList() const { return m_productUnitsList; }
-    [[nodiscard]] QVariantList productUnitsVariantList() const;
+    [[nodiscard]] RecordListModel *productUnitsListModel() const { return m_productUnitsListModel; }
 
     /// Empties the list (quietly), fetches it anew and notifies once. On failure nobody is
     /// notified.
@@ -41,5 +40,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void notify();
+
+    NetworkUtils &m_network;
+    RecordListModel *m_productUnitsListModel;
     QList<ProductUnitsModel> m_productUnitsList;
 };

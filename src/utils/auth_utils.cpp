@@ -1,5 +1,7 @@
 #include "auth_utils.h"
 
+#include "app_services.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSettings>
@@ -14,29 +16,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct KeyCache
-{
-    QString service = u"Tillwise"_s;
-    QString key;
-    bool known = false;
-    int pendingWrites = 0;
-};
+const char *const textMembers[] = {"contact", "email", "username", "profilePic"};
 
-KeyCache &cache()
+} // namespace
+
+AuthUtils::AuthUtils(const QString &credentialService, QObject *parent)
+    : QObject(parent), m_service(credentialService), m_known(credentialService.isEmpty())
+{}
+
+AuthUtils *AuthUtils::create(QQmlEngine *engine, QJSEngine *)
 {
-    static KeyCache c;
-    return c;
+    return AppServices::resolve<AuthUtils>(engine);
 }
 
-void persistKey(const QString &key)
+void AuthUtils::persistKey(const QString &key)
 {
-    auto *job = new QKeychain::WritePasswordJob(cache().service);
-    job->setKey(AuthUtils::authKeyName);
+    if (m_service.isEmpty())
+        return;
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(authKeyName);
     job->setTextData(key);
     job->setInsecureFallback(false);
-    ++cache().pendingWrites;
-    QObject::connect(job, &QKeychain::Job::finished, [](QKeychain::Job *finished) {
-        --cache().pendingWrites;
+    ++m_pendingWrites;
+    QPointer<AuthUtils> self(this);
+    QObject::connect(job, &QKeychain::Job::finished, [self](QKeychain::Job *finished) {
+        if (self)
+            --self->m_pendingWrites;
         if (finished->error() != QKeychain::NoError) {
             qCWarning(lcAuth) << "credential store unavailable (" << finished->errorString()
                               << "): the auth key is kept in memory for this run only";
@@ -44,10 +49,6 @@ void persistKey(const QString &key)
     });
     job->start();
 }
-
-const char *const textMembers[] = {"contact", "email", "username", "profilePic"};
-
-} // namespace
 
 bool AuthUtils::insertDetails(const Json &answer, QString *error)
 {
@@ -67,9 +68,9 @@ bool AuthUtils::insertDetails(const Json &answer, QString *error)
             return refuse(member);
     }
 
-    cache().key = JsonText::toQString(answer["auth_key"].get<std::string>());
-    cache().known = true;
-    persistKey(cache().key);
+    m_key = JsonText::toQString(answer["auth_key"].get<std::string>());
+    m_known = true;
+    persistKey(m_key);
 
     QSettings settings;
     settings.setValue(u"userId"_s, answer["userId"].get<qlonglong>());
@@ -81,76 +82,57 @@ bool AuthUtils::insertDetails(const Json &answer, QString *error)
 
 void AuthUtils::getToken(QObject *context, std::function<void(const QString &)> done)
 {
-    if (cache().known) {
-        QTimer::singleShot(0, context, [done] { done(cache().key); });
+    if (m_known) {
+        QTimer::singleShot(0, context, [this, done] { done(m_key); });
         return;
     }
-    auto *job = new QKeychain::ReadPasswordJob(cache().service);
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(authKeyName);
     job->setInsecureFallback(false);
     // A locked store may wait on an unlock prompt nobody answers; the caller must not wait forever.
     auto *timeout = new QTimer(job);
     timeout->setSingleShot(true);
     auto answered = std::make_shared<bool>(false);
-    auto finish = [done = std::move(done), answered] {
+    auto finish = [this, done = std::move(done), answered] {
         if (*answered)
             return;
         *answered = true;
-        done(cache().key);
+        done(m_key);
     };
-    QObject::connect(timeout, &QTimer::timeout, context, [finish] {
-        if (!cache().known) {
+    QObject::connect(timeout, &QTimer::timeout, context, [this, finish] {
+        if (!m_known) {
             qCWarning(lcAuth) << "credential store did not answer; continuing as signed out";
-            cache().known = true;
+            m_known = true;
         }
         finish();
     });
-    QObject::connect(job, &QKeychain::Job::finished, context, [finish](QKeychain::Job *finished) {
-        auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
-        // A key written during this run wins over whatever the store says.
-        if (!cache().known) {
-            if (read->error() == QKeychain::NoError) {
-                cache().key = read->textData();
-            } else if (read->error() != QKeychain::EntryNotFound) {
-                qCWarning(lcAuth) << "credential store could not be read:" << read->errorString();
-            }
-            cache().known = true;
-        }
-        finish();
-    });
+    QObject::connect(job, &QKeychain::Job::finished, context,
+                     [this, finish](QKeychain::Job *finished) {
+                         auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
+                         // A key written during this run wins over whatever the store says.
+                         if (!m_known) {
+                             if (read->error() == QKeychain::NoError) {
+                                 m_key = read->textData();
+                             } else if (read->error() != QKeychain::EntryNotFound) {
+                                 qCWarning(lcAuth) << "credential store could not be read:"
+                                                   << read->errorString();
+                             }
+                             m_known = true;
+                         }
+                         finish();
+                     });
     timeout->start(readTimeoutMs);
     job->start();
 }
 
 void AuthUtils::clearDetails()
 {
-    cache().key.clear();
-    cache().known = true;
+    m_key.clear();
+    m_known = true;
     persistKey(QString());
 
     QSettings settings;
     settings.setValue(u"userId"_s, 0);
     for (const char *member : textMembers)
         settings.setValue(QString::fromLatin1(member), QString());
-}
-
-QString AuthUtils::currentAuthKey()
-{
-    return cache().key;
-}
-
-void AuthUtils::setCredentialService(const QString &service)
-{
-    cache().service = service;
-}
-
-int AuthUtils::pendingWrites()
-{
-    return cache().pendingWrites;
-}
-
-void AuthUtils::resetCache()
-{
-    cache().key.clear();
-    cache().known = false;
 }

@@ -1,38 +1,23 @@
 #include "network_utils.h"
 
+#include "app_services.h"
 #include "auth_utils.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QSettings>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QStringDecoder>
+#include <QUuid>
 
 Q_LOGGING_CATEGORY(lcNetwork, "tillwise.network")
 
 using namespace Qt::StringLiterals;
 
-const QUrl NetworkUtils::defaultBaseUrl(u"https://127.0.0.1:8443/pos/api/web/v1/"_s);
-
 namespace {
-
-struct Configuration
-{
-    QUrl baseUrl = NetworkUtils::defaultBaseUrl;
-    QList<QSslCertificate> extraCa;
-};
-
-Configuration &configuration()
-{
-    static Configuration config;
-    return config;
-}
 
 QByteArray verb(int method)
 {
@@ -40,23 +25,30 @@ QByteArray verb(int method)
     return verbs[method];
 }
 
-bool isSocketLevel(QNetworkReply::NetworkError error)
+using Fault = NetworkFault;
+
+/// How a failed exchange is told to the caller: whether it counts as unreachable, and why.
+std::pair<bool, Fault> classify(QNetworkReply::NetworkError error)
 {
     switch (error) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return {true, Fault::TimedOut};
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return true;
+        return {true, Fault::Unreachable};
+    case QNetworkReply::SslHandshakeFailedError:
+        return {false, Fault::Untrusted};
     default:
-        return false;
+        return {false, Fault::Unreadable};
     }
 }
 
@@ -91,60 +83,27 @@ QByteArray RawResponse::header(QByteArrayView name) const
     return {};
 }
 
-QString NetworkUtils::loadConfiguration()
+NetworkUtils::NetworkUtils(const NetworkConfiguration &configuration, AuthUtils &auth,
+                           QObject *parent)
+    : QObject(parent), m_configuration(configuration), m_auth(auth)
 {
-    QSettings settings;
-    QString problems;
-    QString url =
-        qEnvironmentVariable("TILLWISE_BASE_URL", settings.value(u"network/baseUrl"_s).toString());
-    if (!url.isEmpty() && !setBaseUrl(QUrl(url)))
-        problems +=
-            u"Refused base URL %1: it must be https, or http on this machine only.\n"_s.arg(url);
-    const QString ca =
-        qEnvironmentVariable("TILLWISE_CA_FILE", settings.value(u"network/caFile"_s).toString());
-    if (!ca.isEmpty() && !setExtraCaFile(ca))
-        problems += u"No CA certificate could be read from %1.\n"_s.arg(ca);
-    return problems.trimmed();
+    if (!m_configuration.caFile.isEmpty()) {
+        QFile file(m_configuration.caFile);
+        if (file.open(QIODevice::ReadOnly))
+            m_extraCa = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+        if (m_extraCa.isEmpty() && m_configuration.problem.isEmpty())
+            m_configuration.problem =
+                u"No CA certificate could be read from %1."_s.arg(m_configuration.caFile);
+    }
+    if (!m_configuration.problem.isEmpty())
+        qCWarning(lcNetwork).noquote() << m_configuration.problem;
 }
 
-QUrl NetworkUtils::baseUrl()
-{
-    return configuration().baseUrl;
-}
+NetworkUtils::~NetworkUtils() = default;
 
-bool NetworkUtils::isAllowedBaseUrl(const QUrl &url)
+NetworkUtils *NetworkUtils::create(QQmlEngine *engine, QJSEngine *)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == u"https")
-        return true;
-    if (url.scheme() != u"http")
-        return false;
-    const QHostAddress address(url.host());
-    return url.host() == u"localhost" || (!address.isNull() && address.isLoopback());
-}
-
-bool NetworkUtils::setBaseUrl(const QUrl &url)
-{
-    if (!isAllowedBaseUrl(url))
-        return false;
-    QUrl normalised = url;
-    if (!normalised.path().endsWith(u'/'))
-        normalised.setPath(normalised.path() + u'/');
-    configuration().baseUrl = normalised;
-    return true;
-}
-
-bool NetworkUtils::setExtraCaFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const auto certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    if (certificates.isEmpty())
-        return false;
-    configuration().extraCa = certificates;
-    return true;
+    return AppServices::resolve<NetworkUtils>(engine);
 }
 
 QString NetworkUtils::pathSegment(const QString &text)
@@ -152,18 +111,38 @@ QString NetworkUtils::pathSegment(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+QByteArray NetworkUtils::idempotencyKey(const Request &request, const QByteArray &body)
+{
+    const QByteArray fresh = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    if (!request.repeatable)
+        return fresh;
+    const QByteArray action = verb(int(request.method)) + ' ' + request.path.toUtf8() + ' ' + body;
+    auto it = m_unansweredKeys.find(action);
+    return it != m_unansweredKeys.end() ? *it : *m_unansweredKeys.insert(action, fresh);
+}
+
+void NetworkUtils::settleIdempotencyKey(const Request &request, const QByteArray &body,
+                                        bool answered)
+{
+    // Once the back end has answered, the same body is a new action again.
+    if (request.repeatable && answered)
+        m_unansweredKeys.remove(verb(int(request.method)) + ' ' + request.path.toUtf8() + ' ' +
+                                body);
+}
+
 void NetworkUtils::send(const Request &request, QObject *context,
                         std::function<void(const Transport &)> done)
 {
-    const QUrl url(configuration().baseUrl.toString(QUrl::FullyEncoded) + request.path,
+    QObject *receiver = context ? context : this;
+    const QUrl url(m_configuration.baseUrl.toString(QUrl::FullyEncoded) + request.path,
                    QUrl::StrictMode);
-    if (!isAllowedBaseUrl(url)) {
-        // Nothing is sent to a server we must not talk to; the caller meets it as unreachable.
+    if (!m_configuration.problem.isEmpty() || !NetworkConfiguration::isAllowedBaseUrl(url)) {
+        // Nothing is sent to a server we must not talk to.
         qCWarning(lcNetwork) << "refusing to send to" << url.toDisplayString(QUrl::RemoveQuery);
         QMetaObject::invokeMethod(
-            context ? context : qApp,
+            receiver,
             [done] {
-                done({Transport::Status::SocketFailure, {}, u"refused URL"_s});
+                done({Transport::Status::SocketFailure, Fault::NotAllowed, {}, u"refused URL"_s});
             },
             Qt::QueuedConnection);
         return;
@@ -172,9 +151,10 @@ void NetworkUtils::send(const Request &request, QObject *context,
     QNetworkRequest networkRequest(url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::ManualRedirectPolicy);
-    if (!configuration().extraCa.isEmpty()) {
+    networkRequest.setTransferTimeout(m_configuration.timeoutSeconds * 1000);
+    if (!m_extraCa.isEmpty()) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(configuration().extraCa);
+        ssl.addCaCertificates(m_extraCa);
         networkRequest.setSslConfiguration(ssl);
     }
     QByteArray body;
@@ -184,8 +164,10 @@ void NetworkUtils::send(const Request &request, QObject *context,
     } else if (request.contentType) {
         networkRequest.setRawHeader("Content-type", "application/json");
     }
-    if (const QString key = AuthUtils::currentAuthKey(); !key.isEmpty())
+    if (const QString key = m_auth.currentAuthKey(); !key.isEmpty())
         networkRequest.setRawHeader("Authorization", "Bearer " + key.toUtf8());
+    if (request.method != Method::Get)
+        networkRequest.setRawHeader("Idempotency-Key", idempotencyKey(request, body));
 
     // A fresh manager per request: no connection is reused, and it has no cache to consult.
     auto *manager = new QNetworkAccessManager;
@@ -205,9 +187,10 @@ void NetworkUtils::send(const Request &request, QObject *context,
         break;
     }
     QObject::connect(reply, &QNetworkReply::finished, manager, &QObject::deleteLater);
+    QPointer<NetworkUtils> self(this);
     QObject::connect(
-        reply, &QNetworkReply::finished, context ? context : manager,
-        [reply, done = std::move(done), method = request.method, path = request.path] {
+        reply, &QNetworkReply::finished, receiver,
+        [self, reply, request, body, done = std::move(done)] {
             Transport transport;
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             const auto error = reply->error();
@@ -215,16 +198,22 @@ void NetworkUtils::send(const Request &request, QObject *context,
             const bool httpStatusOnly =
                 error >= QNetworkReply::ContentAccessDenied && status.isValid();
             if (error != QNetworkReply::NoError && !httpStatusOnly) {
-                transport.status = isSocketLevel(error) ? Transport::Status::SocketFailure
-                                                        : Transport::Status::OtherFailure;
+                const auto [unreachable, fault] = classify(error);
+                transport.status = unreachable ? Transport::Status::SocketFailure
+                                               : Transport::Status::OtherFailure;
+                transport.fault = fault;
                 transport.error = reply->errorString();
             } else if (auto text = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"))) {
                 transport.status = Transport::Status::Answered;
+                transport.fault = Fault::None;
                 transport.response = {status.toInt(), reply->rawHeaderPairs(), *std::move(text)};
             } else {
                 transport.error = u"the answer's body cannot be read"_s;
             }
-            qCDebug(lcNetwork) << verb(int(method)) << path << status.toInt() << transport.error;
+            qCDebug(lcNetwork) << verb(int(request.method)) << request.path << status.toInt()
+                               << transport.error;
+            if (self)
+                self->settleIdempotencyKey(request, body, status.isValid());
             done(transport);
         });
 }
@@ -232,9 +221,9 @@ void NetworkUtils::send(const Request &request, QObject *context,
 NetworkUtils::Decoded NetworkUtils::toDecoded(const Transport &transport, bool requireObject)
 {
     if (transport.status == Transport::Status::SocketFailure)
-        return Decoded::networkError(transport.error);
+        return Decoded::networkError(transport.error, transport.fault);
     if (transport.status == Transport::Status::OtherFailure)
-        return Decoded::nothing(transport.error);
+        return Decoded::nothing(transport.error, transport.fault);
     auto value = JsonText::parse(transport.response.body);
     if (!value)
         return Decoded::nothing(u"the answer is not JSON"_s);
@@ -246,16 +235,16 @@ NetworkUtils::Decoded NetworkUtils::toDecoded(const Transport &transport, bool r
 NetworkUtils::Raw NetworkUtils::toRaw(const Transport &transport)
 {
     if (transport.status == Transport::Status::SocketFailure)
-        return Raw::networkError(transport.error);
+        return Raw::networkError(transport.error, transport.fault);
     if (transport.status == Transport::Status::OtherFailure)
-        return Raw::nothing(transport.error);
+        return Raw::nothing(transport.error, transport.fault);
     return Raw::value(transport.response);
 }
 
 NetworkUtils::Strict NetworkUtils::toStrict(const Transport &transport, const char *member)
 {
     if (transport.status != Transport::Status::Answered)
-        return Strict::failure(transport.error);
+        return Strict::failure(transport.error, transport.fault);
     auto value = JsonText::parse(transport.response.body);
     if (!value)
         return Strict::failure(u"the answer is not JSON"_s);
@@ -438,7 +427,7 @@ void NetworkUtils::createOrderPost(const QString &customerContact, const QString
     Json body = Json::object();
     body["customer_no"] = JsonText::fromQString(customerContact);
     body["customer_name"] = JsonText::fromQString(customerName);
-    sendStrictObject({Method::Post, u"pos/create-order"_s, std::move(body)}, context,
+    sendStrictObject({Method::Post, u"pos/create-order"_s, std::move(body), true, true}, context,
                      std::move(done));
 }
 
@@ -478,7 +467,7 @@ void NetworkUtils::cancelOrderPost(const QString &saleNo, QObject *context, Hand
 {
     Json body = Json::object();
     body["saleno"] = JsonText::fromQString(saleNo);
-    sendDecoded({Method::Post, u"pos/cancel-order"_s, std::move(body)}, true, context,
+    sendDecoded({Method::Post, u"pos/cancel-order"_s, std::move(body), true, true}, true, context,
                 std::move(done));
 }
 
@@ -497,7 +486,7 @@ void NetworkUtils::generateBillPost(double discountPercent, double discountTotal
     body["discounttotal"] = discountTotal;
     body["discountpercent"] = discountPercent;
     body["pay"] = JsonText::fromQString(payType);
-    sendDecoded({Method::Post, u"pos/generate-bill"_s, std::move(body)}, true, context,
+    sendDecoded({Method::Post, u"pos/generate-bill"_s, std::move(body), true, true}, true, context,
                 std::move(done));
 }
 
@@ -514,7 +503,7 @@ void NetworkUtils::getSalesList(int page, QObject *context, Handler<Raw> done)
               decimal(page),
           context, [done = std::move(done)](const Raw &outcome) {
               if (!outcome.hasValue()) {
-                  done(Raw::failure(outcome.reason()));
+                  done(Raw::failure(outcome.reason(), outcome.fault()));
               } else if (!JsonText::parse(outcome.value().body)) {
                   done(Raw::failure(u"the answer is not JSON"_s));
               } else {
@@ -525,23 +514,5 @@ void NetworkUtils::getSalesList(int page, QObject *context, Handler<Raw> done)
 
 void NetworkUtils::logoutUser()
 {
-    AuthUtils::clearDetails();
-}
-
-void NetworkUtils::showSnackBar(const QString &text, QQuickItem *page)
-{
-    QQmlEngine *engine = page ? qmlEngine(page) : nullptr;
-    if (!engine)
-        return;
-    QQmlComponent component(engine, QUrl(u"qrc:/Tillwise/widgets/snack_bar.qml"_s));
-    QObject *bar = component.createWithInitialProperties({{u"text"_s, text}}, qmlContext(page));
-    if (auto *item = qobject_cast<QQuickItem *>(bar)) {
-        // Owned by QML, so the bar's own timer may destroy it.
-        QQmlEngine::setObjectOwnership(item, QQmlEngine::JavaScriptOwnership);
-        item->setParentItem(page);
-        item->setParent(page);
-    } else {
-        qCWarning(lcNetwork) << "message bar could not be made:" << component.errorString();
-        delete bar;
-    }
+    m_auth.clearDetails();
 }

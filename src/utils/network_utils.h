@@ -1,24 +1,31 @@
 #pragma once
 
 #include "json.h"
+#include "network_configuration.h"
 #include "outcome.h"
 
+#include <QHash>
 #include <QList>
-#include <QNetworkReply>
+#include <QByteArray>
+#include <QPair>
 #include <QObject>
+#include <QSslCertificate>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-#include <QQuickItem>
+class AuthUtils;
+class QQmlEngine;
+class QJSEngine;
 
 /// A back-end answer as it came: status code, headers and the body read as text.
 struct RawResponse
 {
     int statusCode = 0;
-    QList<QNetworkReply::RawHeaderPair> headers;
+    QList<QPair<QByteArray, QByteArray>> headers;
     QString body;
 
     /// The first header of that name (case-insensitive), or a null array.
@@ -39,12 +46,16 @@ struct ProductFields
 };
 
 /// The one place that talks to the REST back end. Every call is asynchronous: its handler runs on
-/// the UI thread when the answer is in, and is dropped if `context` is gone by then.
+/// the UI thread when the answer is in, and is dropped if `context` is gone by then. Every request
+/// ends: with the answer, or as `NetworkError` once the configured time limit has passed. A request
+/// is sent at most once; nothing is ever resent on its own.
 class NetworkUtils : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    /// Empty when requests can be sent; otherwise why none is (a refused address, say).
+    Q_PROPERTY(QString configurationProblem READ configurationProblem CONSTANT)
 
 public:
     using Decoded = Outcome<Json>;
@@ -52,83 +63,74 @@ public:
     using Strict = Outcome<Json>;
     template <typename T> using Handler = std::function<void(const T &)>;
 
-    explicit NetworkUtils(QObject *parent = nullptr) : QObject(parent) {}
+    NetworkUtils(const NetworkConfiguration &configuration, AuthUtils &auth, QObject *parent);
+    ~NetworkUtils() override;
+    static NetworkUtils *create(QQmlEngine *engine, QJSEngine *);
 
-    static const QUrl defaultBaseUrl;
-
-    /// Reads the base URL and the extra CA file from the settings and the environment
-    /// (TILLWISE_BASE_URL, TILLWISE_CA_FILE win). Returns a message when a value is refused.
-    static QString loadConfiguration();
-    [[nodiscard]] static QUrl baseUrl();
-    /// Refuses (and returns false for) anything but https, or http on a loopback host.
-    static bool setBaseUrl(const QUrl &url);
-    /// Trusts one more CA (PEM) besides the system's; returns false when the file holds none.
-    static bool setExtraCaFile(const QString &path);
-    [[nodiscard]] static bool isAllowedBaseUrl(const QUrl &url);
+    [[nodiscard]] QUrl baseUrl() const { return m_configuration.baseUrl; }
+    [[nodiscard]] QString configurationProblem() const { return m_configuration.problem; }
+    [[nodiscard]] AuthUtils &auth() const { return m_auth; }
 
     /// Text for one path segment: '/', '?', '#' and the rest cannot change the path.
     [[nodiscard]] static QString pathSegment(const QString &text);
 
-    static void fetch(const QString &path, QObject *context, Handler<Raw> done);
-    static void authenticateUser(const QString &contact, const QString &password, QObject *context,
-                                 Handler<Decoded> done);
+    void fetch(const QString &path, QObject *context, Handler<Raw> done);
+    void authenticateUser(const QString &contact, const QString &password, QObject *context,
+                          Handler<Decoded> done);
     // Catalogue. Paged lists answer raw: the body is one page's array, the header
     // "x-pagination-total-count" the total over all pages.
-    static void getCategories(int page, QObject *context, Handler<Raw> done);
-    static void createCategory(const QString &name, const QString &description,
-                               const QString &status, QObject *context, Handler<Decoded> done);
-    static void updateCategory(int categoryId, const QString &name, const QString &description,
-                               const QString &status, QObject *context, Handler<Decoded> done);
+    void getCategories(int page, QObject *context, Handler<Raw> done);
+    void createCategory(const QString &name, const QString &description, const QString &status,
+                        QObject *context, Handler<Decoded> done);
+    void updateCategory(int categoryId, const QString &name, const QString &description,
+                        const QString &status, QObject *context, Handler<Decoded> done);
     /// The caller reads the status code.
-    static void deleteCategory(int categoryId, QObject *context, Handler<Raw> done);
-    static void getAllProducts(int page, QObject *context, Handler<Raw> done);
+    void deleteCategory(int categoryId, QObject *context, Handler<Raw> done);
+    void getAllProducts(int page, QObject *context, Handler<Raw> done);
     /// Decoded: an array whose first element is the created product.
-    static void createProduct(const ProductFields &product, QObject *context,
-                              Handler<Decoded> done);
+    void createProduct(const ProductFields &product, QObject *context, Handler<Decoded> done);
     /// PUT to the product's `productId`; the body names its `configProductId`.
-    static void updateProduct(int configProductId, int productId, const ProductFields &product,
-                              QObject *context, Handler<Decoded> done);
+    void updateProduct(int configProductId, int productId, const ProductFields &product,
+                       QObject *context, Handler<Decoded> done);
     /// By `configProductId`; the caller reads the status code.
-    static void deleteProduct(int configProductId, QObject *context, Handler<Raw> done);
+    void deleteProduct(int configProductId, QObject *context, Handler<Raw> done);
     /// Strict: the whole answer, an array of unit objects.
-    static void fetchProductUnits(QObject *context, Handler<Strict> done);
+    void fetchProductUnits(QObject *context, Handler<Strict> done);
     /// Strict: the "categories" of the POS catalogue.
-    static void fetchPosCategories(QObject *context, Handler<Strict> done);
+    void fetchPosCategories(QObject *context, Handler<Strict> done);
     /// Strict: the "defaultItems" of the POS catalogue.
-    static void fetchDefaultItems(QObject *context, Handler<Strict> done);
+    void fetchDefaultItems(QObject *context, Handler<Strict> done);
     /// Strict: the "items" of one category.
-    static void fetchProductsByCategory(int categoryId, QObject *context, Handler<Strict> done);
+    void fetchProductsByCategory(int categoryId, QObject *context, Handler<Strict> done);
     /// Raw: a body object whose "items" are the products found.
-    static void searchProducts(const QString &text, QObject *context, Handler<Raw> done);
+    void searchProducts(const QString &text, QObject *context, Handler<Raw> done);
 
     // Orders. The line calls, the bill and the cancel answer decoded objects; the line calls and
-    // the bill with the whole order after the change.
+    // the bill with the whole order after the change. Create-order, cancel and the bill are
+    // repeatable: sent again with the same body after an exchange that brought no answer, they
+    // carry the same Idempotency-Key, so a back end that did act the first time does not act twice.
     /// Strict, object: "saleno", "customerContact", "customerName", "saleStatus".
-    static void createOrderPost(const QString &customerContact, const QString &customerName,
-                                QObject *context, Handler<Strict> done);
-    static void addItemsToCart(const QString &saleNo, int itemId, QObject *context,
-                               Handler<Decoded> done);
-    static void addItemsToCartByBarcode(const QString &saleNo, const QString &barcode,
-                                        QObject *context, Handler<Decoded> done);
-    static void decreaseItemsToCart(const QString &saleNo, int itemId, QObject *context,
-                                    Handler<Decoded> done);
-    static void removeItemsToCart(const QString &saleNo, int itemId, QObject *context,
-                                  Handler<Decoded> done);
-    static void cancelOrderPost(const QString &saleNo, QObject *context, Handler<Decoded> done);
-    static void generateBillPost(double discountPercent, double discountTotal,
-                                 const QString &payType, const QString &saleNo, double subTotal,
-                                 double taxAmount, double total, QObject *context,
+    void createOrderPost(const QString &customerContact, const QString &customerName,
+                         QObject *context, Handler<Strict> done);
+    void addItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                        Handler<Decoded> done);
+    void addItemsToCartByBarcode(const QString &saleNo, const QString &barcode, QObject *context,
                                  Handler<Decoded> done);
+    void decreaseItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                             Handler<Decoded> done);
+    void removeItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                           Handler<Decoded> done);
+    void cancelOrderPost(const QString &saleNo, QObject *context, Handler<Decoded> done);
+    void generateBillPost(double discountPercent, double discountTotal, const QString &payType,
+                          const QString &saleNo, double subTotal, double taxAmount, double total,
+                          QObject *context, Handler<Decoded> done);
     /// Decoded: an array of suggestion objects.
-    static void getCustomerSuggestions(const QString &text, QObject *context,
-                                       Handler<Decoded> done);
+    void getCustomerSuggestions(const QString &text, QObject *context, Handler<Decoded> done);
     /// Raw, but a failure unless the body is JSON (an array of order objects).
-    static void getSalesList(int page, QObject *context, Handler<Raw> done);
+    void getSalesList(int page, QObject *context, Handler<Raw> done);
 
     /// Empties the auth record.
-    static void logoutUser();
-    /// A floating message bar at the bottom of `page` for 4 s.
-    Q_INVOKABLE static void showSnackBar(const QString &text, QQuickItem *page);
+    Q_INVOKABLE void logoutUser();
 
 protected:
     enum class Method
@@ -146,6 +148,8 @@ protected:
         std::optional<Json> body;
         /// The plain GET of fetch() sends no header of its own; every other request does.
         bool contentType = true;
+        /// Repeating it after an exchange without an answer reuses its Idempotency-Key.
+        bool repeatable = false;
     };
 
     /// How the exchange itself ended, before any operation reads the body.
@@ -158,22 +162,35 @@ protected:
             OtherFailure
         };
         Status status = Status::OtherFailure;
+        NetworkFault fault = NetworkFault::Unreadable;
         RawResponse response;
         QString error;
     };
 
-    static void send(const Request &request, QObject *context,
+    void send(const Request &request, QObject *context,
                      std::function<void(const Transport &)> done);
-    static void sendDecoded(const Request &request, bool requireObject, QObject *context,
+    void sendDecoded(const Request &request, bool requireObject, QObject *context,
                             Handler<Decoded> done);
-    static void sendRaw(const Request &request, QObject *context, Handler<Raw> done);
+    void sendRaw(const Request &request, QObject *context, Handler<Raw> done);
     /// `member` empty: the whole parsed body; otherwise that member of a body object.
-    static void sendStrict(const Request &request, const char *member, QObject *context,
+    void sendStrict(const Request &request, const char *member, QObject *context,
                            Handler<Strict> done);
     /// Strict, and the whole body must be a JSON object.
-    static void sendStrictObject(const Request &request, QObject *context, Handler<Strict> done);
+    void sendStrictObject(const Request &request, QObject *context, Handler<Strict> done);
 
     [[nodiscard]] static Decoded toDecoded(const Transport &transport, bool requireObject);
     [[nodiscard]] static Raw toRaw(const Transport &transport);
     [[nodiscard]] static Strict toStrict(const Transport &transport, const char *member);
+
+private:
+    /// The Idempotency-Key for a request that changes something: a new one, or for a repeatable
+    /// request whose identical predecessor brought no answer, that one's.
+    QByteArray idempotencyKey(const Request &request, const QByteArray &body);
+    void settleIdempotencyKey(const Request &request, const QByteArray &body, bool answered);
+
+    NetworkConfiguration m_configuration;
+    AuthUtils &m_auth;
+    QList<QSslCertificate> m_extraCa;
+    /// Keys of repeatable requests that brought no answer, by method, path and body.
+    QHash<QByteArray, QByteArray> m_unansweredKeys;
 };

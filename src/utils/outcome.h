@@ -5,6 +5,18 @@
 #include <optional>
 #include <utility>
 
+/// Why an exchange brought no usable answer, for callers that tell the cashier more than "it
+/// failed" (the sign-in page does).
+enum class NetworkFault
+{
+    None,
+    Unreachable, ///< refused, host unknown, or the connection dropped before the answer
+    TimedOut,    ///< no complete answer within the time limit
+    Untrusted,   ///< the server's certificate did not verify
+    NotAllowed,  ///< the configured address is refused; nothing was sent
+    Unreadable   ///< an answer came but cannot be used
+};
+
 /// What a back-end call yields. Decoded and raw calls end in a value, `NetworkError` (the back end
 /// could not be reached) or nothing (any other failure); strict calls end in a value or a failure.
 /// One type carries all of them, so that every caller spells out each case it can meet.
@@ -19,13 +31,21 @@ public:
         Failure
     };
 
-    static Outcome value(T v) { return Outcome(Kind::Value, std::move(v), {}); }
-    static Outcome networkError(QString why = {})
+    using Fault = NetworkFault;
+
+    static Outcome value(T v) { return Outcome(Kind::Value, std::move(v), {}, Fault::None); }
+    static Outcome networkError(QString why = {}, Fault fault = Fault::Unreachable)
     {
-        return Outcome(Kind::NetworkError, {}, std::move(why));
+        return Outcome(Kind::NetworkError, {}, std::move(why), fault);
     }
-    static Outcome nothing(QString why = {}) { return Outcome(Kind::Nothing, {}, std::move(why)); }
-    static Outcome failure(QString why) { return Outcome(Kind::Failure, {}, std::move(why)); }
+    static Outcome nothing(QString why = {}, Fault fault = Fault::Unreadable)
+    {
+        return Outcome(Kind::Nothing, {}, std::move(why), fault);
+    }
+    static Outcome failure(QString why, Fault fault = Fault::Unreadable)
+    {
+        return Outcome(Kind::Failure, {}, std::move(why), fault);
+    }
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] bool hasValue() const { return m_kind == Kind::Value; }
@@ -37,13 +57,15 @@ public:
     [[nodiscard]] const T &value() const { return *m_value; }
     /// Why there is no value, for diagnostics; never shown to the cashier.
     [[nodiscard]] const QString &reason() const { return m_reason; }
+    [[nodiscard]] Fault fault() const { return m_fault; }
 
 private:
-    Outcome(Kind kind, std::optional<T> v, QString why)
-        : m_kind(kind), m_value(std::move(v)), m_reason(std::move(why))
+    Outcome(Kind kind, std::optional<T> v, QString why, Fault fault)
+        : m_kind(kind), m_value(std::move(v)), m_reason(std::move(why)), m_fault(fault)
     {}
 
     Kind m_kind;
     std::optional<T> m_value;
     QString m_reason;
+    Fault m_fault;
 };

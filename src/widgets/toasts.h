@@ -5,8 +5,10 @@
 
 class QQmlEngine;
 class QJSEngine;
+class QQuickItem;
 
-/// Lets any page or state object show a toast without knowing where the host sits.
+/// The message widgets any page or state object can use without knowing where they are drawn:
+/// the sale toast (shown by the window's host) and the message bar at the foot of a page.
 class Toasts : public QObject
 {
     Q_OBJECT
@@ -16,15 +18,12 @@ class Toasts : public QObject
 public:
     static constexpr int saleToastMs = 3500;
 
-    // No default argument: with a default constructor Qt 6.4 makes its own instance for QML instead
-    // of calling create(), and C++ and QML would see two different objects.
     explicit Toasts(QObject *parent) : QObject(parent) {}
-
-    /// The one instance the window's host listens to.
-    static Toasts *instance();
-    static Toasts *create(QQmlEngine *, QJSEngine *);
+    static Toasts *create(QQmlEngine *engine, QJSEngine *);
 
     Q_INVOKABLE void show(const QString &text, int durationMs = saleToastMs);
+    /// A floating message bar at the bottom of `page` for 4 s.
+    Q_INVOKABLE void showSnackBar(const QString &text, QQuickItem *page);
 
 Q_SIGNALS:
     void toastRequested(const QString &text, int durationMs);

@@ -19,6 +19,9 @@ Flickable {
 
     DashboardBodyState {
         id: bodyState
+
+        categories: CategoriesProvider
+        productUnits: ProductUnitsProvider
     }
 
     Column {

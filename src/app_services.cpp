@@ -1,0 +1,76 @@
+#include "app_services.h"
+
+#include "providers/categories_provider.h"
+#include "providers/pos_provider.h"
+#include "providers/product_units_provider.h"
+#include "utils/auth_utils.h"
+#include "utils/network_utils.h"
+#include "widgets/toasts.h"
+
+#include <QQmlEngine>
+
+namespace {
+
+constexpr char servicesProperty[] = "_tillwiseServices";
+
+} // namespace
+
+AppServices::AppServices(const Options &options)
+    : m_auth(std::make_unique<AuthUtils>(options.credentialService, nullptr)),
+      m_network(std::make_unique<NetworkUtils>(options.network, *m_auth, nullptr)),
+      m_categories(std::make_unique<CategoriesProvider>(*m_network, nullptr)),
+      m_productUnits(std::make_unique<ProductUnitsProvider>(*m_network, nullptr)),
+      m_pos(std::make_unique<PosProvider>(*m_network, nullptr)),
+      m_toasts(std::make_unique<Toasts>(nullptr))
+{}
+
+// Holders first: they may still hold calls whose answers go through the client.
+AppServices::~AppServices()
+{
+    m_pos.reset();
+    m_productUnits.reset();
+    m_categories.reset();
+}
+
+void AppServices::registerWith(QQmlEngine &engine)
+{
+    engine.setProperty(servicesProperty, QVariant::fromValue(static_cast<void *>(this)));
+}
+
+AppServices *AppServices::of(QQmlEngine *engine)
+{
+    auto *services =
+        engine ? static_cast<AppServices *>(engine->property(servicesProperty).value<void *>())
+               : nullptr;
+    if (!services)
+        qFatal("AppServices::registerWith() was not called for this QML engine");
+    return services;
+}
+
+template <typename T> T *AppServices::resolve(QQmlEngine *engine)
+{
+    AppServices *services = of(engine);
+    T *service = nullptr;
+    if constexpr (std::is_same_v<T, AuthUtils>)
+        service = &services->auth();
+    else if constexpr (std::is_same_v<T, NetworkUtils>)
+        service = &services->network();
+    else if constexpr (std::is_same_v<T, CategoriesProvider>)
+        service = &services->categories();
+    else if constexpr (std::is_same_v<T, ProductUnitsProvider>)
+        service = &services->productUnits();
+    else if constexpr (std::is_same_v<T, PosProvider>)
+        service = &services->pos();
+    else if constexpr (std::is_same_v<T, Toasts>)
+        service = &services->toasts();
+    // Owned here, never by the engine that asks.
+    QQmlEngine::setObjectOwnership(service, QQmlEngine::CppOwnership);
+    return service;
+}
+
+template AuthUtils *AppServices::resolve<AuthUtils>(QQmlEngine *);
+template NetworkUtils *AppServices::resolve<NetworkUtils>(QQmlEngine *);
+template CategoriesProvider *AppServices::resolve<CategoriesProvider>(QQmlEngine *);
+template ProductUnitsProvider *AppServices::resolve<ProductUnitsProvider>(QQmlEngine *);
+template PosProvider *AppServices::resolve<PosProvider>(QQmlEngine *);
+template Toasts *AppServices::resolve<Toasts>(QQmlEngine *);
