@@ -1,5 +1,4 @@
-#include "utils/auth_utils.h"
-#include "utils/network_utils.h"
+#include "test_services.h"
 
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -21,16 +20,22 @@ public Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        AuthUtils::setCredentialService(QStringLiteral("tillwise-test-qml"));
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost);
         const quint16 port = probe.serverPort();
         probe.close();
-        NetworkUtils::setBaseUrl(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/pos/api/web/v1/").arg(port)));
+        m_services =
+            makeServices(QUrl(QStringLiteral("http://127.0.0.1:%1/pos/api/web/v1/").arg(port)));
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        m_services->registerWith(*engine);
+        engine->addImportPath(QStringLiteral("qrc:/"));
+    }
+
+private:
+    std::unique_ptr<AppServices> m_services;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tillwise_qml, Setup)
