@@ -8,10 +8,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -29,15 +30,13 @@ void report(const char *name, const Exchange &exchange)
     for (int i = 0; i < rounds; ++i) {
         clock.start();
         if (!exchange()) {
-            QTextStream(stdout) << name << ": an exchange failed\n";
+            std::printf("%s: an exchange failed\n", name);
             return;
         }
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    QTextStream(stdout) << qSetFieldWidth(34) << Qt::left << name << qSetFieldWidth(0) << " median "
-                        << QString::number(ms[rounds / 2], 'f', 2) << " ms, p90 "
-                        << QString::number(ms[rounds * 9 / 10], 'f', 2) << " ms\n";
+    std::printf("%-24s median %6.2f ms, p90 %6.2f ms\n", name, ms[rounds / 2], ms[rounds * 9 / 10]);
 }
 
 Exchange viaQt(const QString &path)
@@ -65,6 +64,7 @@ Exchange viaCurl(HttpTransport &transport, const QUrl &url)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("tillwise.*=false"));
     const std::string body = R"([{"unit_id":"1","unit_short":"pc","unit_name":"Piece"}])";
 
     FixtureServer plain;
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const TestCertificates certs = TestCertificates::make(dir.path());
     if (certs.caFile.isEmpty()) {
-        QTextStream(stdout) << "no openssl: TLS rounds skipped\n";
+        std::printf("no openssl: TLS rounds skipped\n");
         return 0;
     }
     FixtureServer tls(certs.certFile, certs.keyFile);

@@ -110,6 +110,30 @@ const char *nameOf(HttpResult::Status status)
     return names[int(status)];
 }
 
+/// The roots libcurl itself would trust: its CA bundle and directory, else OpenSSL's defaults.
+bool addSystemRoots(X509_STORE *store)
+{
+    CURL *probe = curl_easy_init();
+    const char *file = nullptr;
+    const char *directory = nullptr;
+    if (probe) {
+        curl_easy_getinfo(probe, CURLINFO_CAINFO, &file);
+        curl_easy_getinfo(probe, CURLINFO_CAPATH, &directory);
+    }
+    bool loaded = false;
+    if (file)
+        loaded = X509_STORE_load_locations(store, file, nullptr) == 1;
+    if (directory)
+        loaded = X509_STORE_load_locations(store, nullptr, directory) == 1 || loaded;
+    if (!file && !directory)
+        loaded = X509_STORE_set_default_paths(store) == 1;
+    if (probe)
+        curl_easy_cleanup(probe);
+    // As libcurl sets up its own store: an intermediate CA may be trusted by itself.
+    X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+    return loaded;
+}
+
 void initialiseCurl()
 {
     static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -119,15 +143,14 @@ void initialiseCurl()
 
 } // namespace
 
-struct HttpTransport::CaList
+/// The system's roots (and a shop's own CAs) in one store, built once and shared by every
+/// connection: libcurl would otherwise read the whole system bundle again for each request.
+struct HttpTransport::TrustStore
 {
-    std::vector<X509 *> certificates;
+    X509_STORE *store = X509_STORE_new();
+    bool hasExtra = false;
 
-    ~CaList()
-    {
-        for (X509 *certificate : certificates)
-            X509_free(certificate);
-    }
+    ~TrustStore() { X509_STORE_free(store); }
 };
 
 struct HttpTransport::Transfer
@@ -137,7 +160,7 @@ struct HttpTransport::Transfer
     QByteArray upload;
     QByteArray method;
     QUrl url;
-    std::shared_ptr<const CaList> extraCa;
+    std::shared_ptr<const TrustStore> trust;
     qint64 maxBodyBytes = 0;
     bool tooLarge = false;
     HttpResult result;
@@ -207,13 +230,9 @@ struct HttpTransport::Callbacks
 
     static CURLcode sslContext(CURL *, void *context, void *transfer)
     {
-        const auto &extra = static_cast<Transfer *>(transfer)->extraCa;
-        if (!extra)
-            return CURLE_OK;
-        X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(context));
-        for (X509 *certificate : extra->certificates)
-            X509_STORE_add_cert(store, certificate); // a duplicate is no failure
-        ERR_clear_error();
+        X509_STORE *store = static_cast<Transfer *>(transfer)->trust->store;
+        X509_STORE_up_ref(store);
+        SSL_CTX_set_cert_store(static_cast<SSL_CTX *>(context), store);
         return CURLE_OK;
     }
 };
@@ -260,19 +279,38 @@ bool HttpTransport::setExtraCaFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxCaFileBytes)
         return false;
     const QByteArray pem = file.readAll();
-    auto list = std::make_shared<CaList>();
+    auto trust = std::make_shared<TrustStore>();
     BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
-    if (!bio)
+    if (!trust->store || !bio) {
+        BIO_free(bio);
         return false;
+    }
     // Other blocks (a key, say) are skipped; only certificates count.
-    while (X509 *certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr))
-        list->certificates.push_back(certificate);
+    while (X509 *certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        trust->hasExtra = X509_STORE_add_cert(trust->store, certificate) == 1 || trust->hasExtra;
+        X509_free(certificate);
+    }
     BIO_free(bio);
     ERR_clear_error();
-    if (list->certificates.empty())
+    if (!trust->hasExtra)
         return false;
-    m_extraCa = std::move(list);
+    if (!addSystemRoots(trust->store))
+        qCWarning(lcHttp) << "no system CA certificates found; trusting the extra CA only";
+    m_trust = std::move(trust);
     return true;
+}
+
+std::shared_ptr<const HttpTransport::TrustStore> HttpTransport::trustStore()
+{
+    if (!m_trust && !m_systemRootsMissing) {
+        auto trust = std::make_shared<TrustStore>();
+        if (trust->store && addSystemRoots(trust->store))
+            m_trust = std::move(trust);
+        else
+            m_systemRootsMissing = true; // libcurl's own defaults it is, then
+        ERR_clear_error();
+    }
+    return m_trust;
 }
 
 void HttpTransport::send(const HttpRequest &request, QObject *context,
@@ -320,19 +358,22 @@ void HttpTransport::send(const HttpRequest &request, QObject *context,
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
     t->maxBodyBytes = m_maxBodyBytes;
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBodyBytes));
-    if (m_extraCa) {
-        t->extraCa = m_extraCa;
-        // Only an OpenSSL-built libcurl takes this; elsewhere the request fails rather than
-        // going out without the CA it was meant to trust.
-        if (curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &Callbacks::sslContext) != CURLE_OK) {
-            HttpResult result;
-            result.error = u"this libcurl cannot add a CA"_s;
-            deliver(std::move(transfer), std::move(result));
-            return;
+    if (request.url.scheme() == u"https") {
+        if ((t->trust = trustStore())) {
+            if (curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &Callbacks::sslContext) ==
+                CURLE_OK) {
+                curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, t);
+                // Nothing for libcurl to load: the callback hands over the prepared store.
+                curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+                curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+            } else if (t->trust->hasExtra) {
+                // Not an OpenSSL-built libcurl: fail rather than go out without the shop's CA.
+                HttpResult result;
+                result.error = u"this libcurl cannot add a CA"_s;
+                deliver(std::move(transfer), std::move(result));
+                return;
+            }
         }
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, t);
-        // The extra CAs go into this connection's store: keep it out of libcurl's shared cache.
-        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     }
 
     if (request.method == "HEAD") {

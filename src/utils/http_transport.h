@@ -86,10 +86,11 @@ private:
         QSocketNotifier *read = nullptr;
         QSocketNotifier *write = nullptr;
     };
-    struct CaList;
+    struct TrustStore;
     /// libcurl's callbacks, which reach into the private parts.
     struct Callbacks;
 
+    std::shared_ptr<const TrustStore> trustStore();
     void watchSocket(qintptr socket, int what);
     void socketReady(qintptr socket, int direction);
     void drainCompleted();
@@ -100,7 +101,8 @@ private:
     QTimer *m_timer = nullptr;
     std::map<qintptr, Watch> m_sockets;
     std::map<void *, std::unique_ptr<Transfer>> m_transfers; ///< by easy handle
-    std::shared_ptr<const CaList> m_extraCa;
+    std::shared_ptr<const TrustStore> m_trust;               ///< made at the first https request
+    bool m_systemRootsMissing = false;
     int m_timeoutMs = defaultTimeoutMs;
     qint64 m_maxBodyBytes = defaultMaxBodyBytes;
     int m_inFlight = 0;
