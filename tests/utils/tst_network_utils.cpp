@@ -15,12 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-NetworkUtils::Decoded signIn(NetworkUtils &network, const QString &contact,
-                             const QString &password)
+NetworkUtils::Decoded signIn(NetworkUtils &network, const QString &contact, const QString &password)
 {
-    return answerOf<NetworkUtils::Decoded>([&](QObject *ctx, auto done) {
-        network.authenticateUser(contact, password, ctx, done);
-    });
+    return answerOf<NetworkUtils::Decoded>(
+        [&](QObject *ctx, auto done) { network.authenticateUser(contact, password, ctx, done); });
 }
 
 NetworkUtils::Raw fetch(NetworkUtils &network, const QString &path)
@@ -277,13 +275,16 @@ private Q_SLOTS:
             return server.requests().back().header("Idempotency-Key");
         };
         auto cancel = [&](const QString &saleNo) {
-            return call([&](QObject *ctx, auto done) { client->cancelOrderPost(saleNo, ctx, done); });
+            return call(
+                [&](QObject *ctx, auto done) { client->cancelOrderPost(saleNo, ctx, done); });
         };
         auto add = [&] {
-            return call([&](QObject *ctx, auto done) { client->addItemsToCart(u"S-1"_s, 4, ctx, done); });
+            return call(
+                [&](QObject *ctx, auto done) { client->addItemsToCart(u"S-1"_s, 4, ctx, done); });
         };
 
-        const QRegularExpression uuid(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
+        const QRegularExpression uuid(
+            u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
         const std::string first = add();
         QVERIFY(uuid.match(QString::fromStdString(first)).hasMatch());
         QVERIFY(add() != first); // each add is an action of its own
