@@ -1,82 +1,95 @@
-import QtQuick import QtQuick.Controls import QtQuick.Layouts import QtQuick.Window import Tillwise
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Tillwise
 
-    // The home page: top bar, then the tiles alone on narrow windows or beside the drawer column on
-    // wide ones; narrow windows offer the drawer as a slide-out panel.
-    RoutePage{id:root
+// The home page: top bar, then the tiles alone on narrow windows or beside the drawer column on
+// wide ones; narrow windows offer the drawer as a slide-out panel.
+RoutePage {
+    id: root
 
-              readonly property real windowWidth:root.Window.width> 0 ? root.Window.width:root.width readonly property real windowHeight:root.Window.height> 0 ? root.Window.height:root.height readonly property bool wide:WidthClasses.isComputer(windowWidth) || WidthClasses.isLargeTablet(windowWidth) readonly property bool noTopBar:WidthClasses.isTinyLimit(windowWidth) || WidthClasses.isTinyHeightLimit(windowHeight) readonly property alias body:layout.item readonly property alias drawer:drawer
+    readonly property real windowWidth: root.Window.width > 0 ? root.Window.width : root.width
+    readonly property real windowHeight: root.Window.height > 0 ? root.Window.height : root.height
+    readonly property bool wide: WidthClasses.isComputer(windowWidth)
+                                 || WidthClasses.isLargeTablet(windowWidth)
+    readonly property bool noTopBar: WidthClasses.isTinyLimit(windowWidth)
+                                     || WidthClasses.isTinyHeightLimit(windowHeight)
+    readonly property alias body: layout.item
+    readonly property alias drawer: drawer
 
-                                                                                                                                                                                                                                                                                                                                                                                                                    Accessible.name: "Dashboard"
+    Accessible.name: "Dashboard"
 
-                                                                                                                                                                                                                                                                                                                                                                                                                    // A panel left open must not float over the pages that cover this one.
-                                                                                                                                                                                                                                                                                                                                                                                                                    onVisibleChanged: {if (!visible) drawer.close();
-}
-
-header : Item
-{
-implicitHeight:
-    40
-
-        TillwiseAppbar
-    {
-    visible:
-        !root.noTopBar anchors.fill : parent title : "Dashboard" drawer : root.wide ? null : drawer
+    // A panel left open must not float over the pages that cover this one.
+    onVisibleChanged: {
+        if (!visible)
+            drawer.close();
     }
-}
 
-ResponsiveLayout{
-    id : layout
+    header: Item {
+        implicitHeight: 40
 
-        anchors.fill : parent tiny : Item{} phone : mobile tablet : mobile largeTablet : large
-    computer : large
-}
-
-Component
-{
-id:
-    mobile
-
-        DashboardMobile
-    {}
-}
-
-Component
-{
-id:
-    large
-
-        // Drawer column and tiles share the width 3 : 10.
-        RowLayout
-    {
-    id:
-        row
-
-            spacing : 0
-
-        DrawerPage{
-            routeName : root.routeName Layout.fillHeight : true Layout.preferredWidth : row.width *
-            3 / 13
-        } DashboardLarge
-        {
-            Layout.fillHeight : true Layout.fillWidth : true
+        TillwiseAppbar {
+            visible: !root.noTopBar
+            anchors.fill: parent
+            title: "Dashboard"
+            drawer: root.wide ? null : drawer
         }
     }
-}
 
-onWideChanged : if (wide) drawer.close()
+    ResponsiveLayout {
+        id: layout
 
-                    Drawer
-{
-id:
-    drawer
-
-        width : Math.min(304, root.width * 0.85) height : root.height edge : Qt.LeftEdge interactive
-        : !root.wide &&root.visible
-
-              DrawerPage
-    {
-        anchors.fill : parent routeName : root.routeName column : false onCloseRequested
-            : drawer.close()
+        anchors.fill: parent
+        tiny: Item {}
+        phone: mobile
+        tablet: mobile
+        largeTablet: large
+        computer: large
     }
-}
+
+    Component {
+        id: mobile
+
+        DashboardMobile {}
+    }
+
+    Component {
+        id: large
+
+        // Drawer column and tiles share the width 3 : 10.
+        RowLayout {
+            id: row
+
+            spacing: 0
+
+            DrawerPage {
+                routeName: root.routeName
+                Layout.fillHeight: true
+                Layout.preferredWidth: row.width * 3 / 13
+            }
+            DashboardLarge {
+                Layout.fillHeight: true
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    onWideChanged: if (wide) drawer.close()
+
+    Drawer {
+        id: drawer
+
+        width: Math.min(304, root.width * 0.85)
+        height: root.height
+        edge: Qt.LeftEdge
+        interactive: !root.wide && root.visible
+
+        DrawerPage {
+            anchors.fill: parent
+            routeName: root.routeName
+            column: false
+            onCloseRequested: drawer.close()
+        }
+    }
 }

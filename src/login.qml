@@ -1,23 +1,21 @@
-pragma ComponentBehavior
-    : Bound import QtQuick import QtQuick.Controls import QtQuick.Controls.Material import
-          QtQuick.Layouts import QtQuick.Window import Tillwise
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Window
+import Tillwise
 
-              // The sign-in page: a bouncing logo over the background picture and a contact /
-              // password form.
-                  RoutePage
-{
-id:
-    root
+// The sign-in page: a bouncing logo over the background picture and a contact / password form.
+RoutePage {
+    id: root
 
-                readonly property LoginPageState pageState
-        : loginState
-              // The logo's growth, eased with a bounce at the end: 0 to 1 over two seconds.
-              property real logoValue : 0 readonly property real windowWidth : root.Window.width > 0
-        ? root.Window.width
-        : root.width
-              // The form's width by the window's width class.
-              readonly property real formWidth:
-    {
+    readonly property LoginPageState pageState: loginState
+    // The logo's growth, eased with a bounce at the end: 0 to 1 over two seconds.
+    property real logoValue: 0
+    readonly property real windowWidth: root.Window.width > 0 ? root.Window.width : root.width
+    // The form's width by the window's width class.
+    readonly property real formWidth: {
         if (WidthClasses.isComputer(windowWidth) || WidthClasses.isLargeTablet(windowWidth))
             return windowWidth * 0.6;
         if (WidthClasses.isTablet(windowWidth))
@@ -25,187 +23,228 @@ id:
         return Math.max(0, root.width - 40);
     }
 
-background:
-    Image{source : "qrc:/Tillwise/assets/bgpart1.jpg" fillMode : Image.PreserveAspectCrop}
-
-    LoginPageState{
-        id : loginState
-
-        navigator : Navigator network : NetworkUtils
-        onMessage : text = > Toasts.showSnackBar(text, root)
+    background: Image {
+        source: "qrc:/Tillwise/assets/bgpart1.jpg"
+        fillMode: Image.PreserveAspectCrop
     }
 
-    NumberAnimation{
-        id : _logoAnimationController
+    LoginPageState {
+        id: loginState
 
-        target : root property : "logoValue" from : 0 to : 1 duration : 2000 easing.
-        type : Easing.OutBounce running : true
+        navigator: Navigator
+        network: NetworkUtils
+        onMessage: text => Toasts.showSnackBar(text, root)
     }
 
-    function
-    login()
-    {
+    NumberAnimation {
+        id: _logoAnimationController
+
+        target: root
+        property: "logoValue"
+        from: 0
+        to: 1
+        duration: 2000
+        easing.type: Easing.OutBounce
+        running: true
+    }
+
+    function login() {
         root.forceActiveFocus();
         loginState.submit(contactField.text, passwordField.text);
     }
 
-    Flickable
-    {
-    id:
-        scroller
+    Flickable {
+        id: scroller
 
-            anchors.fill : parent contentWidth : width contentHeight
-            : Math.max(height, column.implicitHeight + 40) boundsBehavior
-            : Flickable.StopAtBounds ScrollIndicator.vertical : ScrollIndicator
-        {}
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 40)
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
 
-        ColumnLayout
-        {
-        id:
-            column
+        ColumnLayout {
+            id: column
 
-                    anchors.centerIn : parent width : root.formWidth +
-                10 spacing : 12
+            anchors.centerIn: parent
+            width: root.formWidth + 10
+            spacing: 12
 
-                Item
-            {
-                Layout.fillWidth : true Layout.preferredHeight : 250
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 250
 
-                                   Image
-                {
-                    anchors.centerIn : parent width : root.logoValue * 150 height : root.logoValue *
-                        150 source : "qrc:/Tillwise/assets/logo.png" fillMode
-                        : Image.PreserveAspectFit mipmap : true Accessible.role
-                        : Accessible.Graphic Accessible.name : "Tillwise Pos"
+                Image {
+                    anchors.centerIn: parent
+                    width: root.logoValue * 150
+                    height: root.logoValue * 150
+                    source: "qrc:/Tillwise/assets/logo.png"
+                    fillMode: Image.PreserveAspectFit
+                    mipmap: true
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Tillwise Pos"
                 }
             }
 
-            LoginField
-            {
-            id:
-                contactField
+            LoginField {
+                id: contactField
 
-                    hint : "Contact" iconName : "phone" error
-                    : loginState.contactError Layout.preferredWidth : root.formWidth maximumLength
-                    : loginState.fieldMaxLength inputMethodHints : Qt.ImhDigitsOnly validator
-                    : RegularExpressionValidator
-                {
-                regularExpression:
-                    FormChecks.digitsOnly
+                hint: "Contact"
+                iconName: "phone"
+                error: loginState.contactError
+                Layout.preferredWidth: root.formWidth
+                maximumLength: loginState.fieldMaxLength
+                inputMethodHints: Qt.ImhDigitsOnly
+                validator: RegularExpressionValidator {
+                    regularExpression: FormChecks.digitsOnly
                 }
             }
 
-            LoginField{
-                id : passwordField
+            LoginField {
+                id: passwordField
 
-                hint : "Password" iconName : "lock"
-                error : loginState.passwordError Layout.preferredWidth :
-                    root.formWidth maximumLength : loginState.fieldMaxLength
-                echoMode : TextInput.Password onAccepted : root.login()
+                hint: "Password"
+                iconName: "lock"
+                error: loginState.passwordError
+                Layout.preferredWidth: root.formWidth
+                maximumLength: loginState.fieldMaxLength
+                echoMode: TextInput.Password
+                onAccepted: root.login()
             }
 
-            BusyIndicator{
-                visible : loginState.loading running : loginState.loading Layout.
-                alignment : Qt.AlignHCenter Layout.
-                preferredWidth : 36 Layout.preferredHeight : 36 Material.
-                accent : Qt.rgba(1, 1, 1, 0.6) Accessible.name : qsTr("Signing in")
+            BusyIndicator {
+                visible: loginState.loading
+                running: loginState.loading
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 36
+                Layout.preferredHeight: 36
+                Material.accent: Qt.rgba(1, 1, 1, 0.6)
+                Accessible.name: qsTr("Signing in")
             }
 
-            Button{
-                id : loginButton
+            Button {
+                id: loginButton
 
-                text : "Login" Layout.alignment : Qt.AlignHCenter Layout.
-                minimumWidth : root.formWidth +
-                10 Layout.preferredHeight : 52 Material.
-                background : "#FF5252" Material.foreground : "white" Material.elevation :
-                    0 font.pixelSize : 20 font.capitalization : Font.MixedCase
-                enabled : loginState.canSubmit Accessible.
-                name : text Accessible.onPressAction : clicked() onClicked : root.login()
+                text: "Login"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.minimumWidth: root.formWidth + 10
+                Layout.preferredHeight: 52
+                Material.background: "#FF5252"
+                Material.foreground: "white"
+                Material.elevation: 0
+                font.pixelSize: 20
+                font.capitalization: Font.MixedCase
+                enabled: loginState.canSubmit
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: root.login()
             }
 
-            Label{
+            Label {
                 // A server address the till refuses: say so instead of signing in anywhere else.
-                visible : text.length >
-                0 text : loginState.blockedReason color : "white" wrapMode :
-                    Text.Wrap horizontalAlignment : Text.AlignHCenter Layout.preferredWidth :
-                        root.formWidth Layout.alignment : Qt.AlignHCenter Accessible.name : text
+                visible: text.length > 0
+                text: loginState.blockedReason
+                color: "white"
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.preferredWidth: root.formWidth
+                Layout.alignment: Qt.AlignHCenter
+                Accessible.name: text
             }
 
-            RowLayout
-            {
-                Layout.alignment : Qt.AlignHCenter Layout.preferredWidth
-                    : root.formWidth spacing : 20 Rectangle{
-                        Layout.fillWidth : true height : 1 color : Qt.rgba(1, 1, 1, 0.5)
-                    } Rectangle
-                {
-                    Layout.fillWidth : true height : 1 color : Qt.rgba(1, 1, 1, 0.5)
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: root.formWidth
+                spacing: 20
+                Rectangle {
+                    Layout.fillWidth: true
+                    height: 1
+                    color: Qt.rgba(1, 1, 1, 0.5)
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    height: 1
+                    color: Qt.rgba(1, 1, 1, 0.5)
                 }
             }
         }
     }
 
     // On Windows the frameless window is moved and closed from a strip across the top.
-    Item
-    {
-    visible:
-        Platform.isWindows anchors.left : parent.left anchors.right
-            : parent.right anchors.top : parent.top height : 40
+    Item {
+        visible: Platform.isWindows
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 40
 
-                                         MoveArea{anchors.fill : parent} WindowButtons
-        {
-            anchors.right : parent.right anchors.top : parent.top height : parent.height
+        MoveArea {
+            anchors.fill: parent
+        }
+        WindowButtons {
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.height
         }
     }
 
     // A form field in translucent black with a white icon, and its check's message under it.
-    component LoginField : ColumnLayout
-    {
-    id:
-        field
+    component LoginField: ColumnLayout {
+        id: field
 
-            required property string hint required property string iconName required property string
-                error property alias text : input.text property alias echoMode
-            : input.echoMode property alias maximumLength
-            : input.maximumLength property alias inputMethodHints
-            : input.inputMethodHints property alias validator : input
-                                                                    .validator signal
-                                                                    accepted()
+        required property string hint
+        required property string iconName
+        required property string error
+        property alias text: input.text
+        property alias echoMode: input.echoMode
+        property alias maximumLength: input.maximumLength
+        property alias inputMethodHints: input.inputMethodHints
+        property alias validator: input.validator
+        signal accepted()
 
-                                                                        Layout.alignment
-            : Qt.AlignHCenter Layout.fillWidth : false spacing : 4
+        Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: false
+        spacing: 4
 
-                                                 TextField
-        {
-        id:
-            input
+        TextField {
+            id: input
 
-                Layout.fillWidth : true placeholderText
-                : field.hint placeholderTextColor : "white" color
-                : "white" font
-                      .pixelSize : 20 leftPadding : 48 topPadding : 14 bottomPadding : 14 Material
-                      .accent : "white" Accessible.name : field.hint onAccepted : field.accepted()
+            Layout.fillWidth: true
+            placeholderText: field.hint
+            placeholderTextColor: "white"
+            color: "white"
+            font.pixelSize: 20
+            leftPadding: 48
+            topPadding: 14
+            bottomPadding: 14
+            Material.accent: "white"
+            Accessible.name: field.hint
+            onAccepted: field.accepted()
 
-                                                                                      background
-                : Rectangle{
-                    radius : 4 color : Qt.rgba(0, 0, 0, 0.45) border.width : input.activeFocus
-                        ? 1
-                        : 0 border.color : Qt.rgba(1, 1, 1, 0.5)
-                }
+            background: Rectangle {
+                radius: 4
+                color: Qt.rgba(0, 0, 0, 0.45)
+                border.width: input.activeFocus ? 1 : 0
+                border.color: Qt.rgba(1, 1, 1, 0.5)
+            }
 
-                  Image
-            {
-                anchors.left : parent.left anchors.leftMargin : 14 anchors.verticalCenter
-                    : parent.verticalCenter source : "qrc:/Tillwise/assets/icons/" +
-                    field.iconName + ".svg" sourceSize.width : 22 sourceSize.height : 22
+            Image {
+                anchors.left: parent.left
+                anchors.leftMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                source: "qrc:/Tillwise/assets/icons/" + field.iconName + ".svg"
+                sourceSize.width: 22
+                sourceSize.height: 22
             }
         }
 
-        Label
-        {
-        visible:
-            field.error.length > 0 text : field.error color
-                : "#FF8A80" font.pixelSize : 13 Layout.leftMargin : 12 Accessible.role
-                : Accessible.AlertMessage Accessible.name : text
+        Label {
+            visible: field.error.length > 0
+            text: field.error
+            color: "#FF8A80"
+            font.pixelSize: 13
+            Layout.leftMargin: 12
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
     }
 }

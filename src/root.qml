@@ -1,28 +1,77 @@
-import QtQuick import QtQuick.Controls import QtQuick.Controls.Material import Tillwise
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tillwise
 
-    // The auth gate: a waiting screen, then the sign-in page or the dashboard in its own place.
-    RoutePage{id:root
+// The auth gate: a waiting screen, then the sign-in page or the dashboard in its own place.
+RoutePage {
+    id: root
 
-              RootPageState{id:gate
+    RootPageState {
+        id: gate
 
-                            auth:AuthUtils }
+        auth: AuthUtils
+    }
 
-              Loader{anchors.fill:parent sourceComponent:gate.determined ? verdict:waitingScreen }
+    Loader {
+        anchors.fill: parent
+        sourceComponent: gate.determined ? verdict : waitingScreen
+    }
 
-                     Component{id:waitingScreen
+    Component {
+        id: waitingScreen
 
-                               Item{Image{anchors.fill:parent source: "assets/bgpart1.jpg" fillMode:Image.PreserveAspectCrop } Column{anchors.centerIn:parent spacing: (root.height - 280) / 3 Image{width: 180 height: 180 source: "assets/logo.png" fillMode:Image.PreserveAspectFit anchors.horizontalCenter:parent.horizontalCenter } BusyIndicator{width: 100 height: 100 running: true Material.accent: "white" anchors.horizontalCenter:parent.horizontalCenter Accessible.name:qsTr("Loading") } } } }
+        Item {
+            Image {
+                anchors.fill: parent
+                source: "assets/bgpart1.jpg"
+                fillMode: Image.PreserveAspectCrop
+            }
+            Column {
+                anchors.centerIn: parent
+                spacing: (root.height - 280) / 3
+                Image {
+                    width: 180
+                    height: 180
+                    source: "assets/logo.png"
+                    fillMode: Image.PreserveAspectFit
+                    anchors.horizontalCenter: parent.horizontalCenter
+                }
+                BusyIndicator {
+                    width: 100
+                    height: 100
+                    running: true
+                    Material.accent: "white"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    Accessible.name: qsTr("Loading")
+                }
+            }
+        }
+    }
 
-                                                                                                                                      // The verdict stands in the gate's own place and keeps the gate's route name, so the
-                                                                                                                                      // drawer highlights "Home".
-                                                                                                                                      Component{id:verdict
+    // The verdict stands in the gate's own place and keeps the gate's route name, so the
+    // drawer highlights "Home".
+    Component {
+        id: verdict
 
-                                                                                                                                                Loader{sourceComponent:gate.signedIn ? dashboard:login } }
+        Loader {
+            sourceComponent: gate.signedIn ? dashboard : login
+        }
+    }
 
-                                                                                                                                                Component{id:login
+    Component {
+        id: login
 
-                                                                                                                                                          LoginPage{routeName:root.routeName } }
+        LoginPage {
+            routeName: root.routeName
+        }
+    }
 
-                                                                                                                                                          Component{id:dashboard
+    Component {
+        id: dashboard
 
-                                                                                                                                                                    Dashboard{routeName:root.routeName } } }
+        Dashboard {
+            routeName: root.routeName
+        }
+    }
+}
