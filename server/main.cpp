@@ -2,6 +2,7 @@
 
 #include "auth.h"
 #include "database.h"
+#include "schema.h"
 #include "seed.h"
 #include "server.h"
 #include "store.h"
@@ -175,7 +176,7 @@ int main(int argc, char **argv)
     try {
         {
             tillwise::Database db(options.db);
-            tillwise::createSchema(db);
+            tillwise::migrateSchema(db);
             if (options.demo) {
                 if (tillwise::isEmptyShop(db)) {
                     tillwise::seedDemoShop(db);

@@ -1,5 +1,8 @@
 #include "api.h"
 
+#include "auth.h"
+#include "clock.h"
+#include "idempotency.h"
 #include "money.h"
 #include "store.h"
 
@@ -35,6 +38,13 @@ void sendJson(Response &res, int status, const Json &body)
 Json errorObject(int status, const std::string &code, const std::string &message)
 {
     return Json{{"status", status}, {"error", code}, {"message", message}};
+}
+
+void sendError(Response &res, const ApiError &e)
+{
+    if (e.status() == 401)
+        res.set_header("WWW-Authenticate", "Bearer");
+    sendJson(res, e.status(), errorObject(e.status(), e.code(), e.what()));
 }
 
 [[noreturn]] void badRequest(const std::string &message)
@@ -196,6 +206,22 @@ void sendPage(Response &res, const PageResult &page)
     sendJson(res, 200, page.items);
 }
 
+/// A change sent with an Idempotency-Key by a signed-in cashier; nothing for reads, sign-in and
+/// requests without the header.
+std::optional<IdempotentRequest> idempotentRequest(const Request &req,
+                                                   const std::optional<User> &user)
+{
+    if (!user || req.method == "GET" || !req.has_header("Idempotency-Key"))
+        return std::nullopt;
+    IdempotentRequest keyed;
+    keyed.userId = user->id;
+    keyed.key = req.get_header_value("Idempotency-Key");
+    if (!isValidIdempotencyKey(keyed.key))
+        badRequest("the Idempotency-Key header must be 1 to 255 printable characters");
+    keyed.digest = sha256Hex(req.method + '\n' + req.target + '\n' + req.body);
+    return keyed;
+}
+
 std::string bearerToken(const Request &req)
 {
     const std::string header = req.get_header_value("Authorization");
@@ -321,11 +347,29 @@ void installApi(httplib::Server &server, DatabasePool &pool,
                         throw ApiError(401, "unauthorized",
                                        "sign in first: send Authorization: Bearer <auth key>");
                 }
-                handler(ctx);
+                const auto keyed = idempotentRequest(req, ctx.user);
+                if (!keyed) {
+                    handler(ctx);
+                    return;
+                }
+                // The key is looked up and its answer stored in the action's own transaction:
+                // a repeat waits for the first attempt's write lock, then finds its answer.
+                Transaction tx(*db);
+                const std::int64_t now = unixSeconds();
+                if (const auto stored = storedAnswer(*db, *keyed, now)) {
+                    res.status = stored->status;
+                    res.set_content(stored->body, "application/json; charset=utf-8");
+                    return;
+                }
+                try {
+                    handler(ctx);
+                } catch (const ApiError &e) {
+                    sendError(res, e);
+                }
+                storeAnswer(*db, *keyed, {res.status, res.body}, now);
+                tx.commit();
             } catch (const ApiError &e) {
-                if (e.status() == 401)
-                    res.set_header("WWW-Authenticate", "Bearer");
-                sendJson(res, e.status(), errorObject(e.status(), e.code(), e.what()));
+                sendError(res, e);
             } catch (const DbError &e) {
                 if (e.busy()) {
                     res.set_header("Retry-After", "1");

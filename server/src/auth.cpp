@@ -33,13 +33,18 @@ std::string newToken()
     return hex;
 }
 
-std::string tokenDigest(const std::string &token)
+std::string sha256Hex(std::string_view data)
 {
     unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(token.data()), token.size());
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(data.data()), data.size());
     char hex[sizeof digest * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
     return hex;
+}
+
+std::string tokenDigest(const std::string &token)
+{
+    return sha256Hex(token);
 }
 
 std::string randomPassword()

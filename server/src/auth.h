@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tillwise {
 
@@ -13,6 +14,9 @@ bool verifyPassword(const std::string &hash, const std::string &password);
 
 /// A fresh auth key: 32 random bytes, hex encoded.
 std::string newToken();
+
+/// SHA-256 of `data`, hex encoded.
+std::string sha256Hex(std::string_view data);
 
 /// The database keeps only this digest of an auth key, so a copied database file does not hand
 /// out working keys.

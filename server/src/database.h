@@ -85,6 +85,8 @@ public:
     void exec(const char *sql);
     [[nodiscard]] std::int64_t lastInsertId() const;
     [[nodiscard]] int changes() const;
+    [[nodiscard]] bool inTransaction() const;
+    [[nodiscard]] sqlite3 *handle() const { return m_db; }
 
 private:
     sqlite3 *m_db = nullptr;
@@ -92,6 +94,8 @@ private:
 
 /// BEGIN IMMEDIATE takes the write lock up front, so a read-modify-write of an order cannot
 /// interleave with another writer: the second one waits for the first to commit.
+/// Inside another transaction it becomes a savepoint: its own failure undoes only its own changes,
+/// and the outer transaction decides whether anything is kept.
 class Transaction
 {
 public:
@@ -103,6 +107,7 @@ public:
 
 private:
     Database &m_db;
+    bool m_nested = false;
     bool m_done = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "api.h"
 #include "database.h"
+#include "schema.h"
 #include "store.h"
 
 #include <atomic>
@@ -63,7 +64,7 @@ void Server::start()
 {
     {
         auto db = m_impl->pool.acquire();
-        createSchema(*db);
+        migrateSchema(*db);
     }
 
     if (m_options.tlsCert.empty() != m_options.tlsKey.empty())

@@ -1,9 +1,9 @@
 #include "store.h"
 
 #include "auth.h"
+#include "clock.h"
 #include "money.h"
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -11,19 +11,10 @@ namespace tillwise {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-
 // A key that has not been used for this long stops working; a till in daily use never sees it.
 constexpr std::int64_t kSessionIdleSeconds = 30 * 24 * 3600;
 // last_used_at is refreshed at most this often, so that reads do not all turn into writes.
 constexpr std::int64_t kSessionTouchSeconds = 3600;
-
-std::int64_t nowSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::int64_t offsetOf(std::int64_t page)
 {
@@ -280,103 +271,6 @@ void addProductLine(Database &db, std::int64_t saleId, std::int64_t productId)
 
 } // namespace
 
-// --- schema -----------------------------------------------------------------------------------
-
-void createSchema(Database &db)
-{
-    std::int64_t version = 0;
-    {
-        auto st = db.prepare("PRAGMA user_version");
-        st.step();
-        version = st.integer(0);
-    }
-    if (version == kSchemaVersion)
-        return;
-    if (version > kSchemaVersion)
-        throw DbError(0, "the database was written by a newer version of tillwise-server");
-
-    Transaction tx(db);
-    db.exec(R"SQL(
-CREATE TABLE users (
-    id INTEGER PRIMARY KEY,
-    username TEXT NOT NULL,
-    contact TEXT NOT NULL UNIQUE,
-    email TEXT NOT NULL DEFAULT '',
-    profile_pic TEXT NOT NULL DEFAULT '',
-    password_hash TEXT NOT NULL,
-    created_at TEXT NOT NULL DEFAULT (datetime('now'))
-);
-CREATE TABLE sessions (
-    token_digest TEXT PRIMARY KEY,
-    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-    created_at INTEGER NOT NULL,
-    last_used_at INTEGER NOT NULL
-);
-CREATE TABLE categories (
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL,
-    status TEXT NOT NULL CHECK (status IN ('Active', 'Inactive')),
-    description TEXT NOT NULL DEFAULT '',
-    deleted INTEGER NOT NULL DEFAULT 0
-);
-CREATE UNIQUE INDEX categories_live_name ON categories(name COLLATE NOCASE) WHERE deleted = 0;
-CREATE TABLE units (
-    id INTEGER PRIMARY KEY,
-    short_form TEXT NOT NULL UNIQUE,
-    label TEXT NOT NULL
-);
-CREATE TABLE products (
-    id INTEGER PRIMARY KEY,
-    config_id INTEGER NOT NULL UNIQUE,
-    name TEXT NOT NULL,
-    description TEXT NOT NULL DEFAULT '',
-    price_paise INTEGER NOT NULL CHECK (price_paise > 0),
-    hsn_code TEXT NOT NULL DEFAULT '',
-    sku TEXT NOT NULL DEFAULT '',
-    category_id INTEGER NOT NULL REFERENCES categories(id),
-    unit_id INTEGER REFERENCES units(id),
-    barcode TEXT NOT NULL DEFAULT '',
-    igst_bp INTEGER NOT NULL DEFAULT 0,
-    cgst_bp INTEGER NOT NULL DEFAULT 0,
-    sgst_bp INTEGER NOT NULL DEFAULT 0,
-    deleted INTEGER NOT NULL DEFAULT 0
-);
-CREATE UNIQUE INDEX products_live_barcode ON products(barcode) WHERE deleted = 0 AND barcode <> '';
-CREATE INDEX products_live_category ON products(category_id) WHERE deleted = 0;
-CREATE TABLE customers (
-    id INTEGER PRIMARY KEY,
-    contact TEXT NOT NULL UNIQUE,
-    name TEXT NOT NULL DEFAULT ''
-);
-CREATE TABLE sales (
-    id INTEGER PRIMARY KEY,
-    sale_no TEXT NOT NULL UNIQUE,
-    customer_id INTEGER NOT NULL REFERENCES customers(id),
-    status TEXT NOT NULL CHECK (status IN ('draft', 'invoiced', 'cancelled')),
-    sub_total_paise INTEGER NOT NULL DEFAULT 0,
-    tax_paise INTEGER NOT NULL DEFAULT 0,
-    discount_bp INTEGER NOT NULL DEFAULT 0,
-    discount_paise INTEGER NOT NULL DEFAULT 0,
-    total_paise INTEGER NOT NULL DEFAULT 0,
-    pay_by TEXT CHECK (pay_by IN ('cash', 'card', 'upi')),
-    created_by INTEGER REFERENCES users(id),
-    created_at TEXT NOT NULL DEFAULT (datetime('now')),
-    updated_at TEXT NOT NULL DEFAULT (datetime('now'))
-);
-CREATE TABLE sale_lines (
-    id INTEGER PRIMARY KEY,
-    sale_id INTEGER NOT NULL REFERENCES sales(id),
-    product_id INTEGER NOT NULL REFERENCES products(id),
-    quantity INTEGER NOT NULL CHECK (quantity > 0),
-    price_paise INTEGER NOT NULL,
-    tax_bp INTEGER NOT NULL,
-    UNIQUE (sale_id, product_id)
-);
-PRAGMA user_version = 1;
-)SQL");
-    tx.commit();
-}
-
 // --- cashiers and sign-in ---------------------------------------------------------------------
 
 bool hasUsers(Database &db)
@@ -413,7 +307,7 @@ std::pair<int, Json> login(Database &db, const std::string &username, const std:
         return {401, Json{{"password", "Incorrect password."}}};
 
     const std::string token = newToken();
-    const std::int64_t now = nowSeconds();
+    const std::int64_t now = unixSeconds();
     auto st = db.prepare("INSERT INTO sessions (token_digest, user_id, created_at, last_used_at)"
                          " VALUES (?, ?, ?, ?)");
     st.with(tokenDigest(token), user.id, now, now);
@@ -429,7 +323,7 @@ std::pair<int, Json> login(Database &db, const std::string &username, const std:
 std::optional<User> userForToken(Database &db, const std::string &token)
 {
     const std::string digest = tokenDigest(token);
-    const std::int64_t now = nowSeconds();
+    const std::int64_t now = unixSeconds();
     auto st = db.prepare("SELECT u.id, u.username, u.contact, u.email, u.profile_pic,"
                          " s.last_used_at FROM sessions s JOIN users u ON u.id = s.user_id"
                          " WHERE s.token_digest = ?");

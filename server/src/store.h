@@ -82,8 +82,6 @@ struct User
     std::string profilePic;
 };
 
-void createSchema(Database &db);
-
 // --- cashiers and sign-in ---------------------------------------------------------------------
 
 bool hasUsers(Database &db);

@@ -6,6 +6,7 @@
 #include "api.h"
 #include "auth.h"
 #include "database.h"
+#include "schema.h"
 #include "seed.h"
 #include "server.h"
 #include "store.h"
@@ -67,7 +68,7 @@ public:
             dbPath.isEmpty() ? m_dir.filePath("shop.sqlite").toStdString() : dbPath.toStdString();
         {
             tillwise::Database db(m_dbPath);
-            tillwise::createSchema(db);
+            tillwise::migrateSchema(db);
             if (!tillwise::hasUsers(db)) {
                 tillwise::createUser(db, "cashier", kContact, "till@example.com", kPassword);
                 if (shop == Shop::Demo)
@@ -109,6 +110,12 @@ public:
     }
 
     [[nodiscard]] httplib::Headers auth() const { return {{"Authorization", "Bearer " + m_token}}; }
+    [[nodiscard]] httplib::Headers keyed(const std::string &key,
+                                         const std::string &token = {}) const
+    {
+        return {{"Authorization", "Bearer " + (token.empty() ? m_token : token)},
+                {"Idempotency-Key", key}};
+    }
 
     [[nodiscard]] static std::string path(const std::string &relative)
     {
@@ -150,6 +157,7 @@ public:
     Answer del(const std::string &relative) const { return sendRaw("DELETE", relative, ""); }
 
     [[nodiscard]] const std::string &token() const { return m_token; }
+    [[nodiscard]] const std::string &dbPath() const { return m_dbPath; }
     [[nodiscard]] int port() const { return m_server->port(); }
 
 private:
