@@ -1,5 +1,7 @@
 #include "auth.h"
 
+#include "text.h"
+
 #include <sodium.h>
 #include <stdexcept>
 
@@ -47,11 +49,24 @@ std::string tokenDigest(const std::string &token)
     return sha256Hex(token);
 }
 
+std::string passwordProblem(const std::string &password)
+{
+    const size_t length = codePoints(password);
+    if (length < kPasswordMinLength || length > kPasswordMaxLength)
+        return "a cashier password must have 8 to 10 characters (it has " + std::to_string(length) +
+               ")";
+    for (unsigned char c : password) {
+        if (c < 0x20 || c == 0x7f)
+            return "a cashier password must not hold control characters";
+    }
+    return {};
+}
+
 std::string randomPassword()
 {
     static constexpr char alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789";
     std::string password;
-    for (int i = 0; i < 16; ++i)
+    for (size_t i = 0; i < kPasswordMaxLength; ++i)
         password += alphabet[randombytes_uniform(sizeof alphabet - 1)];
     return password;
 }

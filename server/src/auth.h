@@ -22,7 +22,14 @@ std::string sha256Hex(std::string_view data);
 /// out working keys.
 std::string tokenDigest(const std::string &token);
 
-/// A password for a first run when none was configured: 16 characters without look-alikes.
+/// The till's password field holds at most 10 characters, so a password must fit it.
+inline constexpr size_t kPasswordMinLength = 8;
+inline constexpr size_t kPasswordMaxLength = 10;
+
+/// Why a new password is refused, or empty when it is acceptable.
+std::string passwordProblem(const std::string &password);
+
+/// A password for a first run when none was configured: 10 characters without look-alikes.
 std::string randomPassword();
 
 } // namespace tillwise

@@ -159,6 +159,8 @@ bool Database::inTransaction() const
 
 Transaction::Transaction(Database &db) : m_db(db), m_nested(db.inTransaction())
 {
+    if (!m_nested && m_db.writeQueue())
+        m_queued = std::unique_lock(*m_db.writeQueue());
     m_db.exec(m_nested ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
 }
 
@@ -180,6 +182,8 @@ void Transaction::commit()
 {
     m_db.exec(m_nested ? "RELEASE nested" : "COMMIT");
     m_done = true;
+    if (m_queued)
+        m_queued.unlock();
 }
 
 DatabasePool::Lease::~Lease()
@@ -198,7 +202,9 @@ DatabasePool::Lease DatabasePool::acquire()
             return Lease(*this, std::move(db));
         }
     }
-    return Lease(*this, std::make_unique<Database>(m_path));
+    auto db = std::make_unique<Database>(m_path);
+    db->shareWriteQueue(&m_writeQueue);
+    return Lease(*this, std::move(db));
 }
 
 void DatabasePool::release(std::unique_ptr<Database> db)

@@ -98,6 +98,26 @@ CREATE TABLE idempotency_keys (
 ) WITHOUT ROWID;
 CREATE INDEX idempotency_keys_created ON idempotency_keys(created_at);
 )SQL"},
+    // Cashier accounts can be switched off; the product search gets a trigram index so that a
+    // part of a name is found without reading every product.
+    {3, R"SQL(
+ALTER TABLE users ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0;
+CREATE VIRTUAL TABLE product_search USING fts5(
+    name, sku, content = 'products', content_rowid = 'id', tokenize = 'trigram');
+CREATE TRIGGER product_search_insert AFTER INSERT ON products BEGIN
+    INSERT INTO product_search (rowid, name, sku) VALUES (new.id, new.name, new.sku);
+END;
+CREATE TRIGGER product_search_update AFTER UPDATE OF name, sku ON products BEGIN
+    INSERT INTO product_search (product_search, rowid, name, sku)
+        VALUES ('delete', old.id, old.name, old.sku);
+    INSERT INTO product_search (rowid, name, sku) VALUES (new.id, new.name, new.sku);
+END;
+CREATE TRIGGER product_search_delete AFTER DELETE ON products BEGIN
+    INSERT INTO product_search (product_search, rowid, name, sku)
+        VALUES ('delete', old.id, old.name, old.sku);
+END;
+INSERT INTO product_search (product_search) VALUES ('rebuild');
+)SQL"},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "auth.h"
 #include "clock.h"
 #include "money.h"
+#include "text.h"
 
 #include <cmath>
 #include <functional>
@@ -281,30 +282,103 @@ bool hasUsers(Database &db)
 std::int64_t createUser(Database &db, const std::string &username, const std::string &contact,
                         const std::string &email, const std::string &password)
 {
+    if (const std::string problem = passwordProblem(password); !problem.empty())
+        throw ApiError(422, "invalid", problem);
     const std::string hash = hashPassword(password);
+    Transaction tx(db);
+    auto existing = db.prepare("SELECT 1 FROM users WHERE contact = ?");
+    existing.with(contact);
+    if (existing.step())
+        throw ApiError(409, "duplicate", "a cashier with the contact " + contact + " exists");
     auto st = db.prepare("INSERT INTO users (username, contact, email, password_hash)"
                          " VALUES (?, ?, ?, ?)");
     st.with(username, contact, email, hash);
     st.run();
-    return db.lastInsertId();
+    const std::int64_t id = db.lastInsertId();
+    tx.commit();
+    return id;
 }
 
-std::pair<int, Json> login(Database &db, const std::string &username, const std::string &password)
+namespace {
+
+/// Signs every till of the cashier out: their auth keys stop working at once.
+void endSessions(Database &db, std::int64_t userId)
+{
+    auto st = db.prepare("DELETE FROM sessions WHERE user_id = ?");
+    st.with(userId);
+    st.run();
+}
+
+std::int64_t userIdByContact(Database &db, const std::string &contact)
+{
+    auto st = db.prepare("SELECT id FROM users WHERE contact = ?");
+    st.with(contact);
+    if (!st.step())
+        throw ApiError(404, "not_found", "no cashier has the contact " + contact);
+    return st.integer(0);
+}
+
+} // namespace
+
+void setPassword(Database &db, const std::string &contact, const std::string &password)
+{
+    if (const std::string problem = passwordProblem(password); !problem.empty())
+        throw ApiError(422, "invalid", problem);
+    const std::string hash = hashPassword(password);
+    Transaction tx(db);
+    const std::int64_t id = userIdByContact(db, contact);
+    auto st = db.prepare("UPDATE users SET password_hash = ? WHERE id = ?");
+    st.with(hash, id);
+    st.run();
+    // Whoever knew the old password may hold a key made with it.
+    endSessions(db, id);
+    tx.commit();
+}
+
+void disableUser(Database &db, const std::string &contact)
+{
+    Transaction tx(db);
+    const std::int64_t id = userIdByContact(db, contact);
+    auto st = db.prepare("UPDATE users SET disabled = 1 WHERE id = ?");
+    st.with(id);
+    st.run();
+    endSessions(db, id);
+    tx.commit();
+}
+
+std::vector<Cashier> listUsers(Database &db)
+{
+    std::vector<Cashier> out;
+    auto st = db.prepare("SELECT contact, username, disabled, created_at,"
+                         " (SELECT COUNT(*) FROM sessions s WHERE s.user_id = u.id)"
+                         " FROM users u ORDER BY id");
+    while (st.step())
+        out.push_back({st.text(0), st.text(1), st.integer(2) != 0, st.text(3), st.integer(4)});
+    return out;
+}
+
+SignIn login(Database &db, const std::string &username, const std::string &password)
 {
     User user;
     std::string hash;
+    bool disabled = false;
     {
         // Cashiers sign in with their contact number; the user name works as well.
-        auto st = db.prepare("SELECT id, username, contact, email, profile_pic, password_hash"
-                             " FROM users WHERE contact = ? OR username = ? ORDER BY id LIMIT 1");
+        auto st = db.prepare("SELECT id, username, contact, email, profile_pic, password_hash,"
+                             " disabled FROM users WHERE contact = ? OR username = ?"
+                             " ORDER BY id LIMIT 1");
         st.with(username, username);
         if (!st.step())
-            return {401, Json{{"msg", "No cashier is registered with this contact."}}};
+            return {401, Json{{"msg", "No cashier is registered with this contact."}}, false,
+                    "unknown contact"};
         user = {st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4)};
         hash = st.text(5);
+        disabled = st.integer(6) != 0;
     }
     if (!verifyPassword(hash, password))
-        return {401, Json{{"password", "Incorrect password."}}};
+        return {401, Json{{"password", "Incorrect password."}}, false, "wrong password"};
+    if (disabled)
+        return {401, Json{{"msg", "This cashier account is disabled."}}, false, "disabled account"};
 
     const std::string token = newToken();
     const std::int64_t now = unixSeconds();
@@ -312,12 +386,14 @@ std::pair<int, Json> login(Database &db, const std::string &username, const std:
                          " VALUES (?, ?, ?, ?)");
     st.with(tokenDigest(token), user.id, now, now);
     st.run();
-    return {200, Json{{"auth_key", token},
-                      {"userId", user.id},
-                      {"contact", user.contact},
-                      {"email", user.email},
-                      {"username", user.username},
-                      {"profilePic", user.profilePic}}};
+    return {200,
+            Json{{"auth_key", token},
+                 {"userId", user.id},
+                 {"contact", user.contact},
+                 {"email", user.email},
+                 {"username", user.username},
+                 {"profilePic", user.profilePic}},
+            true, "signed in"};
 }
 
 std::optional<User> userForToken(Database &db, const std::string &token)
@@ -326,7 +402,7 @@ std::optional<User> userForToken(Database &db, const std::string &token)
     const std::int64_t now = unixSeconds();
     auto st = db.prepare("SELECT u.id, u.username, u.contact, u.email, u.profile_pic,"
                          " s.last_used_at FROM sessions s JOIN users u ON u.id = s.user_id"
-                         " WHERE s.token_digest = ?");
+                         " WHERE s.token_digest = ? AND u.disabled = 0");
     st.with(digest);
     if (!st.step())
         return std::nullopt;
@@ -497,12 +573,28 @@ Json itemsOfCategory(Database &db, std::int64_t categoryId)
 
 Json searchItems(Database &db, const std::string &text)
 {
-    const std::string pattern = "%" + likeEscape(text) + "%";
-    return Json{{"items", productsWhere(db,
-                                        " AND (p.name LIKE ?1 ESCAPE '\\' OR p.sku LIKE ?1 ESCAPE"
-                                        " '\\' OR p.barcode = ?2)",
-                                        " ORDER BY p.name COLLATE NOCASE, p.id LIMIT 50",
-                                        [&](Statement &st) { st.with(pattern, text); })}};
+    constexpr const char *kOrder = " ORDER BY p.name COLLATE NOCASE, p.id LIMIT 50";
+    // The trigram index finds any part of three characters or more; a shorter text is rare
+    // enough to be looked for the slow way.
+    if (codePoints(text) < 3) {
+        const std::string pattern = "%" + likeEscape(text) + "%";
+        return Json{
+            {"items", productsWhere(db,
+                                    " AND (p.name LIKE ?1 ESCAPE '\\' OR p.sku LIKE ?1"
+                                    " ESCAPE '\\' OR p.barcode = ?2)",
+                                    kOrder, [&](Statement &st) { st.with(pattern, text); })}};
+    }
+    // One quoted phrase: the text is matched as it stands, never read as query syntax.
+    std::string phrase = "{name sku} : \"";
+    for (char c : text)
+        phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+    phrase += '"';
+    return Json{{"items",
+                 productsWhere(db,
+                               " AND p.id IN (SELECT rowid FROM product_search WHERE product_search"
+                               " MATCH ?1 UNION SELECT id FROM products WHERE barcode = ?2"
+                               " AND deleted = 0 AND barcode <> '')",
+                               kOrder, [&](Statement &st) { st.with(phrase, text); })}};
 }
 
 // --- orders -----------------------------------------------------------------------------------

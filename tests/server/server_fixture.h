@@ -22,7 +22,7 @@ namespace fixture {
 using tillwise::Json;
 
 inline constexpr const char *kContact = "9000000001";
-inline constexpr const char *kPassword = "pass word \"with\" quotes\\";
+inline constexpr const char *kPassword = "p w\"q\\'1"; // 8 characters, quotes and all
 inline constexpr const char *kJsonType = "application/json; charset=utf-8";
 
 struct Answer
@@ -60,7 +60,9 @@ public:
         Demo,
     };
 
-    explicit Backend(Shop shop = Shop::Empty, const QString &dbPath = {})
+    explicit Backend(Shop shop = Shop::Empty, const QString &dbPath = {},
+                     const tillwise::EngineLimits &limits = {})
+        : m_limits(limits)
     {
         if (!tillwise::initCrypto())
             qFatal("libsodium did not start");
@@ -90,6 +92,7 @@ public:
         tillwise::ServerOptions options;
         options.dbPath = m_dbPath;
         options.port = 0;
+        options.limits = m_limits;
         m_server = std::make_unique<tillwise::Server>(options);
         m_server->start();
     }
@@ -162,6 +165,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    tillwise::EngineLimits m_limits;
     std::string m_dbPath;
     std::unique_ptr<tillwise::Server> m_server;
     std::string m_token;
