@@ -6,10 +6,7 @@
 //   bench_server [--server PATH] [--seconds 3] [--tills 1,10,50] [--products 20000]
 //                [--only NAME] [--simulate 200 --simulate-seconds 30]
 
-#include "auth.h"
 #include "database.h"
-#include "schema.h"
-#include "seed.h"
 #include "store.h"
 
 #include <algorithm>
@@ -78,11 +75,13 @@ std::unique_ptr<ServerProcess> startServer(const Options &o, const fs::path &dir
     const std::string log = (dir / (tls ? "https.log" : "http.log")).string();
     server->pid = ::fork();
     if (server->pid == 0) {
+        ::setenv("TILLWISE_DEMO_CONTACT", kContact, 1);
+        ::setenv("TILLWISE_DEMO_PASSWORD", kPassword, 1);
         ::dup2(out[1], STDOUT_FILENO);
         std::freopen(log.c_str(), "w", stderr);
         ::close(out[0]);
-        std::vector<const char *> args{o.serverBinary.c_str(), "--db", db.c_str(), "--listen",
-                                       "127.0.0.1:0"};
+        std::vector<const char *> args{o.serverBinary.c_str(), "--db",  db.c_str(), "--listen",
+                                       "127.0.0.1:0",          "--demo"};
         if (tls) {
             args.push_back("--tls-self-signed");
             args.push_back(tlsDir.c_str());
@@ -118,6 +117,8 @@ std::unique_ptr<httplib::ClientImpl> connect(const ServerProcess &server, bool k
         client = std::make_unique<httplib::ClientImpl>("127.0.0.1", server.port);
     }
     client->set_keep_alive(keepAlive);
+    // As libcurl in the till does: the body must not wait for the header's ACK.
+    client->set_tcp_nodelay(true);
     client->set_connection_timeout(10);
     client->set_read_timeout(60);
     return client;
@@ -152,6 +153,9 @@ public:
         m_client = connect(server, keepAlive);
     }
 
+    /// What went wrong last: an HTTP status, or a transport error.
+    std::string lastFailure;
+
     /// Sends one request of the kind named; false when it failed or was refused.
     bool send(const std::string &kind)
     {
@@ -168,7 +172,7 @@ private:
         httplib::Headers headers = m_headers;
         headers.emplace("Idempotency-Key", randomKey(m_rng));
         const auto r = m_client->Post(kBase + path, headers, body.dump(), "application/json");
-        if (!r || r->status != 200)
+        if (!noteFailure(r))
             return false;
         if (answer)
             *answer = Json::parse(r->body, nullptr, false);
@@ -177,8 +181,16 @@ private:
 
     bool get(const std::string &path)
     {
-        const auto r = m_client->Get(kBase + path, m_headers);
-        return r && r->status == 200;
+        return noteFailure(m_client->Get(kBase + path, m_headers));
+    }
+
+    bool noteFailure(const httplib::Result &r)
+    {
+        if (r && r->status == 200)
+            return true;
+        lastFailure = r ? "HTTP " + std::to_string(r->status) + " " + r->body.substr(0, 80)
+                        : "transport: " + httplib::to_string(r.error());
+        return false;
     }
 
     bool addItem()
@@ -207,6 +219,7 @@ struct Result
 {
     std::vector<double> latenciesMs;
     int failures = 0;
+    std::string sampleFailure;
     double seconds = 0;
 };
 
@@ -231,7 +244,8 @@ Result run(const ServerProcess &server, const std::string &token, const std::str
     static const char *const kMix[] = {"add-item", "add-item", "add-item", "category", "search"};
     for (int t = 0; t < tills; ++t) {
         threads.emplace_back([&, t] {
-            Till till(server, token, keepAlive, static_cast<unsigned>(t * 7919 + 1));
+            // Fresh seeds every run: a key from an earlier run would be answered from the store.
+            Till till(server, token, keepAlive, std::random_device{}());
             std::mt19937 rng(static_cast<unsigned>(t + 17));
             Result &mine = parts[static_cast<size_t>(t)];
             while (Clock::now() < end) {
@@ -246,7 +260,10 @@ Result run(const ServerProcess &server, const std::string &token, const std::str
                 const bool ok = till.send(what);
                 const std::chrono::duration<double, std::milli> took = Clock::now() - before;
                 mine.latenciesMs.push_back(took.count());
-                mine.failures += ok ? 0 : 1;
+                if (!ok) {
+                    ++mine.failures;
+                    mine.sampleFailure = till.lastFailure;
+                }
             }
         });
     }
@@ -257,6 +274,8 @@ Result run(const ServerProcess &server, const std::string &token, const std::str
     for (auto &p : parts) {
         all.latenciesMs.insert(all.latenciesMs.end(), p.latenciesMs.begin(), p.latenciesMs.end());
         all.failures += p.failures;
+        if (!p.sampleFailure.empty())
+            all.sampleFailure = p.sampleFailure;
     }
     return all;
 }
@@ -269,23 +288,27 @@ void report(const std::string &label, Result r)
     const double p99 = percentile(r.latenciesMs, 0.99);
     std::printf("%-40s %9.1f req/s  p50 %8.2f ms  p90 %8.2f ms  p99 %8.2f ms  failed %d\n",
                 label.c_str(), rate, p50, p90, p99, r.failures);
+    if (!r.sampleFailure.empty())
+        std::printf("    e.g. %s\n", r.sampleFailure.c_str());
     std::fflush(stdout);
 }
 
-void prepareShop(const fs::path &dir, int extraProducts)
+/// The demo shop as the server seeds it, plus `extraProducts` in a category of their own, so
+/// the search has a large catalogue to look through while the category GET stays shop-sized.
+/// Plain SQL of the first schema, so that older servers can be measured on the same data.
+void prepareShop(const Options &o, const fs::path &dir)
 {
+    startServer(o, dir, false); // seeds the shop and its first cashier, then stops
     tillwise::Database db((dir / "shop.sqlite").string());
-    tillwise::migrateSchema(db);
-    tillwise::createUser(db, "bench", kContact, "", kPassword);
-    tillwise::seedDemoShop(db);
     tillwise::Transaction tx(db);
-    for (int i = 0; i < extraProducts; ++i) {
-        tillwise::ProductInput p;
-        p.name = "Stock item " + std::to_string(i);
-        p.pricePaise = 1000 + i % 5000;
-        p.sku = "ST" + std::to_string(i);
-        p.categoryId = 1 + i % 7;
-        tillwise::createProduct(db, p);
+    db.exec("INSERT INTO categories (name, status) VALUES ('Bulk stock', 'Active')");
+    const std::int64_t category = db.lastInsertId();
+    for (int i = 0; i < o.extraProducts; ++i) {
+        auto st = db.prepare("INSERT INTO products (config_id, name, price_paise, sku, category_id)"
+                             " VALUES (?, ?, ?, ?, ?)");
+        st.with(100000 + i, "Stock item " + std::to_string(i), 1000 + i % 5000,
+                "ST" + std::to_string(i), category);
+        st.run();
     }
     tx.commit();
 }
@@ -332,13 +355,11 @@ int main(int argc, char **argv)
     try {
         const Options o = parseArgs(argc, argv);
         std::signal(SIGPIPE, SIG_IGN);
-        if (!tillwise::initCrypto())
-            return 1;
         char scratch[] = "/tmp/tillwise-bench-XXXXXX";
         if (!::mkdtemp(scratch))
             return 1;
         const fs::path dir = scratch;
-        prepareShop(dir, o.extraProducts);
+        prepareShop(o, dir);
         std::printf("server %s, shop in %s, %d extra products\n", o.serverBinary.c_str(), scratch,
                     o.extraProducts);
 

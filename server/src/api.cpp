@@ -7,6 +7,7 @@
 #include "sign_in_guard.h"
 #include "store.h"
 #include "text.h"
+#include "write_batcher.h"
 
 #include <cctype>
 #include <chrono>
@@ -257,6 +258,29 @@ std::optional<IdempotentRequest> idempotentRequest(const Context &c)
     return keyed;
 }
 
+/// Runs a change. With an Idempotency-Key its answer is looked up and stored in the same
+/// transaction as the change itself: a repeat finds the first attempt's answer, never a half.
+void applyChange(Context &c, const std::function<void(Context &)> &handler)
+{
+    const auto keyed = idempotentRequest(c);
+    if (!keyed) {
+        handler(c);
+        return;
+    }
+    const std::int64_t now = unixSeconds();
+    if (const auto stored = storedAnswer(c.db, *keyed, now)) {
+        c.res.status = stored->status;
+        c.res.set_content(stored->body, "application/json; charset=utf-8");
+        return;
+    }
+    try {
+        handler(c);
+    } catch (const ApiError &e) {
+        sendError(c.res, e);
+    }
+    storeAnswer(c.db, *keyed, {c.res.status, c.res.body}, now);
+}
+
 std::string bearerToken(const Request &req)
 {
     const std::string header = req.get_header_value("Authorization");
@@ -358,8 +382,8 @@ bool decodeSegment(const std::string &raw, std::string &out)
     return true;
 }
 
-void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
-                const ApiSettings &settings)
+void installApi(httplib::Server &server, DatabasePool &pool, WriteBatcher &writer,
+                SignInGuard &guard, const ApiSettings &settings)
 {
     // Argon2 takes 64 MiB per check; two at a time bounds what a flood of sign-ins can cost.
     static std::counting_semaphore<2> signInSlots(2);
@@ -370,7 +394,7 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
     };
 
     using Handler = std::function<void(Context &)>;
-    const auto serve = [&pool, say, limit = settings.maxBodyBytes](
+    const auto serve = [&pool, &writer, say, limit = settings.maxBodyBytes](
                            bool needsAuth, const Handler &handler, const Request &req,
                            Response &res, const httplib::ContentReader *reader) {
         // A body left unread (refused before reading, or too large) would be taken for the next
@@ -391,26 +415,15 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
                 ctx.body = readBody(req, *reader, limit);
                 bodyUnread = false;
             }
-            const auto keyed = idempotentRequest(ctx);
-            if (!keyed) {
-                handler(ctx);
+            if (!reader || !ctx.user) {
+                handler(ctx); // reads and sign-in
             } else {
-                // The key is looked up and its answer stored in the action's own transaction: a
-                // repeat waits for the first attempt's write lock, then finds its answer.
-                Transaction tx(*db);
-                const std::int64_t now = unixSeconds();
-                if (const auto stored = storedAnswer(*db, *keyed, now)) {
-                    res.status = stored->status;
-                    res.set_content(stored->body, "application/json; charset=utf-8");
-                } else {
-                    try {
-                        handler(ctx);
-                    } catch (const ApiError &e) {
-                        sendError(res, e);
-                    }
-                    storeAnswer(*db, *keyed, {res.status, res.body}, now);
-                    tx.commit();
-                }
+                // A change runs on the writer and is answered once it is committed, together
+                // with whatever other changes arrived meanwhile.
+                writer.run([&](Database &wdb) {
+                    Context change{req, res, wdb, ctx.user, std::move(ctx.body)};
+                    applyChange(change, handler);
+                });
             }
         } catch (const ApiError &e) {
             sendError(res, e, !needsAuth);

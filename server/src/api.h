@@ -15,6 +15,7 @@ namespace tillwise {
 inline constexpr const char *kApiBase = "/pos/api/web/v1/";
 
 class SignInGuard;
+class WriteBatcher;
 
 struct ApiSettings
 {
@@ -26,9 +27,10 @@ struct ApiSettings
 };
 
 /// Registers every route of the back end on `server`. Changes are read only after the caller's
-/// auth key has been checked. `guard` keeps count of failed sign-ins.
-void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
-                const ApiSettings &settings);
+/// auth key has been checked and run on `writer`; reads use `pool`. `guard` keeps count of
+/// failed sign-ins.
+void installApi(httplib::Server &server, DatabasePool &pool, WriteBatcher &writer,
+                SignInGuard &guard, const ApiSettings &settings);
 
 /// Percent-decodes one path segment as sent ("%2F" → "/"); a plus stays a plus. Returns false
 /// for a malformed escape.

@@ -6,6 +6,7 @@
 #include "sign_in_guard.h"
 #include "store.h"
 #include "text.h"
+#include "write_batcher.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +34,7 @@ struct Server::Impl
     explicit Impl(const std::string &dbPath) : pool(dbPath) {}
     DatabasePool pool;
     SignInGuard guard;
+    std::unique_ptr<WriteBatcher> writer;
     std::unique_ptr<HttpEngine> http;
     std::thread thread;
     std::atomic<bool> finished{false};
@@ -58,6 +60,7 @@ void Server::start()
         auto db = m_impl->pool.acquire();
         migrateSchema(*db);
     }
+    m_impl->writer = std::make_unique<WriteBatcher>(m_options.dbPath);
 
     if (m_options.tlsCert.empty() != m_options.tlsKey.empty())
         throw std::runtime_error("a TLS certificate needs its key and a key its certificate");
@@ -107,7 +110,8 @@ void Server::start()
             });
     }
 
-    installApi(http, m_impl->pool, m_impl->guard, {m_options.maxBodyBytes, m_options.log});
+    installApi(http, m_impl->pool, *m_impl->writer, m_impl->guard,
+               {m_options.maxBodyBytes, m_options.log});
 
     m_port = http.bindListener(m_options.host, m_options.port);
     m_impl->thread = std::thread([impl = m_impl.get()] {
