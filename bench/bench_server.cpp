@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <httplib.h>
 #include <iostream>
@@ -215,8 +216,28 @@ private:
     int m_adds = 0;
 };
 
+/// CPU seconds (user + system) the process has used so far, from /proc.
+double cpuSeconds(pid_t pid)
+{
+    std::FILE *f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return 0;
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const char *rest = std::strrchr(text, ')');
+    unsigned long utime = 0, stime = 0;
+    if (n == 0 || !rest ||
+        std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                    &stime) != 2)
+        return 0;
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 struct Result
 {
+    double serverCpuSeconds = 0;
     std::vector<double> latenciesMs;
     int failures = 0;
     std::string sampleFailure;
@@ -239,6 +260,7 @@ Result run(const ServerProcess &server, const std::string &token, const std::str
 {
     std::vector<Result> parts(static_cast<size_t>(tills));
     std::vector<std::thread> threads;
+    const double cpuBefore = cpuSeconds(server.pid);
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(seconds);
     static const char *const kMix[] = {"add-item", "add-item", "add-item", "category", "search"};
@@ -271,6 +293,7 @@ Result run(const ServerProcess &server, const std::string &token, const std::str
         t.join();
     Result all;
     all.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    all.serverCpuSeconds = cpuSeconds(server.pid) - cpuBefore;
     for (auto &p : parts) {
         all.latenciesMs.insert(all.latenciesMs.end(), p.latenciesMs.begin(), p.latenciesMs.end());
         all.failures += p.failures;
@@ -286,8 +309,13 @@ void report(const std::string &label, Result r)
     const double p50 = percentile(r.latenciesMs, 0.50);
     const double p90 = percentile(r.latenciesMs, 0.90);
     const double p99 = percentile(r.latenciesMs, 0.99);
-    std::printf("%-40s %9.1f req/s  p50 %8.2f ms  p90 %8.2f ms  p99 %8.2f ms  failed %d\n",
-                label.c_str(), rate, p50, p90, p99, r.failures);
+    // Server CPU per request: what the rate could reach with the machine to itself.
+    const double cpuUs = r.latenciesMs.empty()
+                             ? 0
+                             : r.serverCpuSeconds * 1e6 / static_cast<double>(r.latenciesMs.size());
+    std::printf("%-40s %9.1f req/s  p50 %8.2f ms  p90 %8.2f ms  p99 %8.2f ms  server %6.0f us"
+                " CPU/req  failed %d\n",
+                label.c_str(), rate, p50, p90, p99, cpuUs, r.failures);
     if (!r.sampleFailure.empty())
         std::printf("    e.g. %s\n", r.sampleFailure.c_str());
     std::fflush(stdout);
