@@ -52,6 +52,9 @@ RoutePage {
         loginState.submit(contactField.text, passwordField.text);
     }
 
+    // The cashier starts typing the contact at once.
+    Component.onCompleted: contactField.takeFocus()
+
     Flickable {
         id: scroller
 
@@ -91,11 +94,10 @@ RoutePage {
                 iconName: "phone"
                 error: loginState.contactError
                 Layout.preferredWidth: root.formWidth
-                maximumLength: loginState.fieldMaxLength
+                digitsOnly: true
+                digitsLimit: loginState.fieldMaxLength
                 inputMethodHints: Qt.ImhDigitsOnly
-                validator: RegularExpressionValidator {
-                    regularExpression: FormChecks.digitsOnly
-                }
+                onAccepted: passwordField.takeFocus()
             }
 
             LoginField {
@@ -110,14 +112,17 @@ RoutePage {
                 onAccepted: root.login()
             }
 
-            BusyIndicator {
-                visible: loginState.loading
+            // Its place is kept while hidden, so nothing moves when it shows.
+            Spinner {
+                objectName: "signingIn"
                 running: loginState.loading
+                opacity: running ? 1 : 0
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 36
-                Material.accent: Qt.rgba(1, 1, 1, 0.6)
+                color: Qt.rgba(1, 1, 1, 0.6)
                 Accessible.name: qsTr("Signing in")
+                Accessible.ignored: !running
             }
 
             Button {
@@ -134,7 +139,13 @@ RoutePage {
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: root.login()
+
+                FocusRing {
+                    control: loginButton
+                }
             }
 
             RowLayout {
@@ -184,8 +195,14 @@ RoutePage {
         property alias echoMode: input.echoMode
         property alias maximumLength: input.maximumLength
         property alias inputMethodHints: input.inputMethodHints
-        property alias validator: input.validator
+        // Digits only, at most digitsLimit of them; a pasted number keeps its own last digits.
+        property bool digitsOnly: false
+        property int digitsLimit: -1
         signal accepted()
+
+        function takeFocus() {
+            input.forceActiveFocus();
+        }
 
         Layout.alignment: Qt.AlignHCenter
         Layout.fillWidth: false
@@ -206,11 +223,26 @@ RoutePage {
             Accessible.name: field.hint
             onAccepted: field.accepted()
 
+            // The text before the latest change, whichever of the two signals comes first.
+            property string _current
+            property string _beforeChange
+            onTextChanged: {
+                _beforeChange = _current;
+                _current = text;
+            }
+            onTextEdited: {
+                if (!field.digitsOnly)
+                    return;
+                const before = _current === text ? _beforeChange : _current;
+                const kept = FormChecks.digitsEdit(before, text, field.digitsLimit);
+                if (kept.text !== text)
+                    text = kept.text;
+                cursorPosition = kept.cursor;
+            }
+
             background: Rectangle {
                 radius: 4
                 color: Qt.rgba(0, 0, 0, 0.45)
-                border.width: input.activeFocus ? 1 : 0
-                border.color: Qt.rgba(1, 1, 1, 0.5)
             }
 
             Image {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Tillwise
 
 // The auth gate: a waiting screen, then the sign-in page or the dashboard in its own place.
@@ -35,11 +34,11 @@ RoutePage {
                     fillMode: Image.PreserveAspectFit
                     anchors.horizontalCenter: parent.horizontalCenter
                 }
-                BusyIndicator {
+                Spinner {
                     width: 100
                     height: 100
-                    running: true
-                    Material.accent: "white"
+                    strokeWidth: 2
+                    color: "white"
                     anchors.horizontalCenter: parent.horizontalCenter
                     Accessible.name: qsTr("Loading")
                 }
