@@ -80,8 +80,11 @@ RoutePage {
                     width: root.logoValue * 150
                     height: root.logoValue * 150
                     source: "qrc:/Tillwise/assets/logo.png"
+                    // Decoded once at its full drawn size; mipmaps would warn on every start.
+                    sourceSize.width: 150 * Screen.devicePixelRatio
+                    sourceSize.height: 150 * Screen.devicePixelRatio
                     fillMode: Image.PreserveAspectFit
-                    mipmap: true
+                    smooth: true
                     Accessible.role: Accessible.Graphic
                     Accessible.name: "Tillwise Pos"
                 }

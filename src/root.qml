@@ -26,10 +26,12 @@ RoutePage {
             }
             Column {
                 anchors.centerIn: parent
-                spacing: (root.height - 280) / 3
+                spacing: Math.max(0, (root.height - 280) / 3)
                 Image {
                     width: 180
                     height: 180
+                    sourceSize.width: 180 * Screen.devicePixelRatio
+                    sourceSize.height: 180 * Screen.devicePixelRatio
                     source: "assets/logo.png"
                     fillMode: Image.PreserveAspectFit
                     anchors.horizontalCenter: parent.horizontalCenter

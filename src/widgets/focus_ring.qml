@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Controls
 
 // A ring around a button that has the keyboard's focus, so a keyboard user sees where Enter and
 // Space go. Put it inside the button; it follows the button's background.
 Rectangle {
     id: ring
 
-    required property AbstractButton control
+    // The button (any AbstractButton).
+    required property Item control
     // How far the ring stands outside the background; negative draws it inside.
     property real gap: 3
 

@@ -37,6 +37,7 @@ TestCase {
 
     function tiles(page) {
         const grid = findAll(page, i => i.objectName === "tiles")[0];
+        grid.forceLayout();
         const shown = findAll(grid, i => i instanceof DashboardTile);
         shown.sort((a, b) => a.mapToItem(grid, 0, 0).y - b.mapToItem(grid, 0, 0).y
                              || a.mapToItem(grid, 0, 0).x - b.mapToItem(grid, 0, 0).x);
@@ -97,7 +98,9 @@ TestCase {
         const t = tiles(page);
         compare(t.shown.length, 6);
         compare(rows(t.grid, t.shown)[0].length, data.width < 800 ? 2 : 4);
-        verify(body.contentHeight > body.height, "the page scrolls as one");
+        // Nothing between the tiles and the body scrolls or clips on its own.
+        for (let p = t.grid; p !== body.contentItem; p = p.parent)
+            verify(!(p instanceof Flickable) && !p.clip, "inner scroll or clip at " + p);
         for (const tile of t.shown) {
             const box = tile.mapToItem(body.contentItem, 0, 0, tile.width, tile.height);
             verify(box.x >= 0 && box.x + box.width <= body.width, tile.title + " across");
