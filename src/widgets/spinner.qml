@@ -22,6 +22,7 @@ Item {
         // Edges of a thin stroke stay smooth.
         layer.enabled: true
         layer.samples: 4
+        layer.smooth: true
 
         ShapePath {
             strokeColor: root.color

@@ -39,18 +39,24 @@ private Q_SLOTS:
         QVERIFY(grid.pictureSize() >= 40);
         QVERIFY(grid.pictureSize() <= 96);
         QVERIFY(grid.pictureSize() <= grid.tileWidth() / 2);
+        QVERIFY(grid.titlePixelSize() >= TileGrid::minTitle);
+        QVERIFY(grid.titlePixelSize() <= TileGrid::maxTitle);
     }
 
-    void widerBodiesNeverGetSmallerTiles()
+    void widerBodiesNeverGetSmallerTilesOrTitles()
     {
         TileGrid grid;
         grid.setColumns(4);
-        qreal last = 0;
+        qreal lastTile = 0;
+        int lastTitle = 0;
         for (qreal width = 600; width <= 1500; width += 7) {
             grid.setAvailableWidth(width);
-            QVERIFY(grid.tileWidth() >= last);
-            last = grid.tileWidth();
+            QVERIFY(grid.tileWidth() >= lastTile);
+            QVERIFY(grid.titlePixelSize() >= lastTitle);
+            lastTile = grid.tileWidth();
+            lastTitle = grid.titlePixelSize();
         }
+        QCOMPARE(lastTitle, TileGrid::maxTitle);
     }
 
     void nonsenseGivesAnEmptyGridNotACrash()

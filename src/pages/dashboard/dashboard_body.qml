@@ -57,6 +57,7 @@ Flickable {
 
                         width: tileGrid.tileWidth
                         pictureSize: tileGrid.pictureSize
+                        titlePixelSize: tileGrid.titlePixelSize
                         title: modelData.title
                         value: modelData.value
                         picture: modelData.picture

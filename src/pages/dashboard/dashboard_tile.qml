@@ -11,6 +11,7 @@ Rectangle {
     required property string value
     required property string picture
     property real pictureSize: 96
+    property int titlePixelSize: 18
 
     radius: 10
     color: "#453658"
@@ -40,12 +41,12 @@ Rectangle {
         }
         TileLabel {
             text: root.title
-            font.pixelSize: 18
+            font.pixelSize: root.titlePixelSize
             color: "white"
         }
         TileLabel {
             text: root.value
-            font.pixelSize: 14
+            font.pixelSize: Math.min(14, root.titlePixelSize)
             color: Qt.rgba(1, 1, 1, 0.7)
         }
         // Leads nowhere yet: the figures are fixed.

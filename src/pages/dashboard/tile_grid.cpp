@@ -42,3 +42,11 @@ qreal TileGrid::pictureSize() const
     const qreal wanted = std::round(tileWidth() * 0.4);
     return std::clamp(wanted, minPicture, std::min(maxPicture, std::max(minPicture, tileWidth())));
 }
+
+int TileGrid::titlePixelSize() const
+{
+    // The longest title is about 8.4 type sizes wide in a semi-bold sans; the tile keeps 6 units
+    // free at each side. A wider face is still caught by the label, which shrinks to fit.
+    const qreal room = tileWidth() - 12;
+    return std::clamp(int(std::floor(room / 8.4)), minTitle, maxTitle);
+}

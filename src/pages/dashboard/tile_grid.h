@@ -15,6 +15,7 @@ class TileGrid : public QObject
     Q_PROPERTY(qreal tileWidth READ tileWidth NOTIFY changed)
     Q_PROPERTY(qreal gridWidth READ gridWidth NOTIFY changed)
     Q_PROPERTY(qreal pictureSize READ pictureSize NOTIFY changed)
+    Q_PROPERTY(int titlePixelSize READ titlePixelSize NOTIFY changed)
     Q_PROPERTY(qreal margin READ margin CONSTANT)
     Q_PROPERTY(qreal spacing READ spacing CONSTANT)
 
@@ -24,6 +25,8 @@ public:
     static constexpr qreal maxTileWidth = 300;
     static constexpr qreal minPicture = 40;
     static constexpr qreal maxPicture = 96;
+    static constexpr int maxTitle = 18;
+    static constexpr int minTitle = 12;
 
     explicit TileGrid(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -37,6 +40,9 @@ public:
     [[nodiscard]] qreal gridWidth() const;
     /// The side of a tile's square picture.
     [[nodiscard]] qreal pictureSize() const;
+    /// One type size for every tile's title, so that the longest ("Today's Orders") fits and
+    /// all titles match; 18 where there is room.
+    [[nodiscard]] int titlePixelSize() const;
     [[nodiscard]] static qreal margin() { return blockMargin; }
     [[nodiscard]] static qreal spacing() { return tileSpacing; }
 
