@@ -1,8 +1,9 @@
 import QtQuick
-import QtQuick.Shapes
 
 // A turning arc with a stroke of the given width: the waiting screen's and the sign-in form's
-// indicator. It turns only while running and shown.
+// indicator. It turns only while running and shown. The arc is painted once, smoothly, and the
+// picture turned: a multisampled layer would smooth a drawn path too, but made the first frame
+// of the window far slower on software OpenGL.
 Item {
     id: root
 
@@ -15,29 +16,27 @@ Item {
 
     Accessible.role: Accessible.Animation
 
-    Shape {
+    Canvas {
         id: arc
 
         anchors.fill: parent
-        // Edges of a thin stroke stay smooth.
-        layer.enabled: true
-        layer.samples: 4
-        layer.smooth: true
+        smooth: true
+        antialiasing: true
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
 
-        ShapePath {
-            strokeColor: root.color
-            strokeWidth: root.strokeWidth
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-
-            PathAngleArc {
-                centerX: arc.width / 2
-                centerY: arc.height / 2
-                radiusX: Math.max(0, arc.width / 2 - root.strokeWidth)
-                radiusY: Math.max(0, arc.height / 2 - root.strokeWidth)
-                startAngle: -90
-                sweepAngle: 270
-            }
+        onPaint: {
+            const ctx = getContext("2d");
+            ctx.reset();
+            const r = Math.max(0, Math.min(width, height) / 2 - root.strokeWidth);
+            if (r <= 0)
+                return;
+            ctx.lineWidth = root.strokeWidth;
+            ctx.lineCap = "round";
+            ctx.strokeStyle = root.color;
+            ctx.beginPath();
+            ctx.arc(width / 2, height / 2, r, -Math.PI / 2, Math.PI);
+            ctx.stroke();
         }
 
         RotationAnimator on rotation {
@@ -48,4 +47,7 @@ Item {
             running: root.running && root.visible
         }
     }
+
+    onColorChanged: arc.requestPaint()
+    onStrokeWidthChanged: arc.requestPaint()
 }
