@@ -58,7 +58,6 @@ ToolBar {
 
         WindowButtons {
             visible: root.windows
-            iconColor: AppbarShared.buttonIconColor
             Layout.fillHeight: true
         }
     }
