@@ -20,8 +20,12 @@ Rectangle {
     readonly property bool bordered: !WidthClasses.isPhone(windowWidth)
                                      && !WidthClasses.isTinyLimit(windowWidth)
     readonly property color accent: "#C1360C"
+    // Set as the panel goes: the lists emptying on their way out must not overwrite the offsets
+    // they are to come back at.
+    property bool _leaving: false
 
     color: "#E1F5FE"
+    Component.onDestruction: _leaving = true
     Accessible.role: Accessible.Pane
     Accessible.name: "Catalogue"
 
@@ -128,14 +132,15 @@ Rectangle {
                 }
 
                 onContentWidthChanged: restore()
+                onWidthChanged: restore()
                 onCountChanged: restore()
                 onContentXChanged: {
-                    if (restored)
+                    if (restored && !root._leaving && count > 0)
                         PageStorageBucket.writeState("poscategorylist", contentX - originX);
                 }
 
                 function restore() {
-                    if (restored || count === 0 || contentWidth <= 0)
+                    if (restored || count === 0 || contentWidth <= 0 || width <= 0)
                         return;
                     restored = true;
                     const saved = PageStorageBucket.readState("poscategorylist", 0);
@@ -289,14 +294,15 @@ Rectangle {
                 ScrollBar.vertical: gridBar
 
                 onContentHeightChanged: restore()
+                onHeightChanged: restore()
                 onCountChanged: restore()
                 onContentYChanged: {
-                    if (restored)
+                    if (restored && !root._leaving && count > 0)
                         PageStorageBucket.writeState("positemlist", contentY - originY);
                 }
 
                 function restore() {
-                    if (restored || count === 0 || contentHeight <= 0)
+                    if (restored || count === 0 || contentHeight <= 0 || height <= 0)
                         return;
                     restored = true;
                     const saved = PageStorageBucket.readState("positemlist", 0);
