@@ -54,6 +54,8 @@ void CatalogueListState::setSearching(bool searching)
 
 QVariant CatalogueListState::keyOf(const QVariant &record) const
 {
+    if (record.metaType() != recordType())
+        return {};
     return RequestPagedList::keyOf(record, keyProperty());
 }
 

@@ -66,9 +66,10 @@ protected:
     /// Loads page 1 once the page is complete and a back end is known.
     void start();
 
-    /// The record's key; an invalid value for anything else.
+    /// The record's key; an invalid value for anything but a record of the list's type.
     [[nodiscard]] QVariant keyOf(const QVariant &record) const;
     [[nodiscard]] virtual QByteArray keyProperty() const = 0;
+    [[nodiscard]] virtual QMetaType recordType() const = 0;
     virtual void requestDelete(const QVariant &record, QObject *context,
                                NetworkUtils::Handler<NetworkUtils::Raw> done) = 0;
     [[nodiscard]] virtual QString deletedMessage(const QVariant &record) const = 0;

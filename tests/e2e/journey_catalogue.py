@@ -99,6 +99,14 @@ def swipe_left(app, node):
     time.sleep(0.5)
 
 
+def press(app, name):
+    """Presses a button through its accessible action: the form's buttons may lie below the fold."""
+    node = app.find(name, role="push button", showing=False)
+    check(node is not None, "no button %s" % name)
+    node.queryAction().doAction(0)
+    time.sleep(0.3)
+
+
 def choose(app, combo_name, item_name):
     app.click(app.find(combo_name, role="combo box"))
     item = app.find(item_name, timeout=5)
@@ -138,7 +146,7 @@ def products(app, server):
     app.type_into(app.find("Product Price"), "12.345")
     app.type_into(app.find("Product Sku"), "JT-1")
     app.screenshot("product-editor")
-    app.click(app.find("Submit", role="push button"))
+    press(app, "Submit")
     check(app.find("Edit Journey Tea", timeout=15) is not None, "the new product is not in the list")
     check(wait_total(app, "Products", 67), "adding did not count the product")
     added = call(server, server.key, "GET", "pos/search/Journey")["items"][0]
@@ -147,7 +155,7 @@ def products(app, server):
     app.click(app.find("Edit Journey Tea"))
     check(app.find("Edit Product", timeout=10) is not None, "the editor did not open in edit mode")
     app.type_into(app.find("Product Name"), "Journey Green Tea")
-    app.click(app.find("Submit", role="push button"))
+    press(app, "Submit")
     check(app.find("Edit Journey Green Tea", timeout=15) is not None, "the edit did not show")
     check(app.find("Edit Journey Tea", timeout=0.5) is None, "the edit added a row")
     check(total_of(app, "Products") == 67, "an edit changed the count")
@@ -171,14 +179,14 @@ def categories(app, server):
     app.type_into(app.find("Category Name"), "Journey Spices")
     choose(app, "Status", "Active")
     app.screenshot("category-editor")
-    app.click(app.find("Submit", role="push button"))
+    press(app, "Submit")
     check(app.find("Edit Journey Spices", timeout=15) is not None, "the new category is not in the list")
     check(wait_total(app, "Categories", 54), "adding did not count the category")
 
     app.click(app.find("Edit Journey Spices"))
     check(app.find("Edit Category", timeout=10) is not None, "the editor did not open in edit mode")
     app.type_into(app.find("Category Name"), "Journey Herbs")
-    app.click(app.find("Submit", role="push button"))
+    press(app, "Submit")
     check(app.find("Edit Journey Herbs", timeout=15) is not None, "the edit did not show")
     check(total_of(app, "Categories") == 54, "an edit changed the count")
     shown = [c["categoryname"] for c in call(server, server.key, "GET", "pos")["categories"]]

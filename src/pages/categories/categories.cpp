@@ -28,6 +28,11 @@ QString CategoriesScreenState::deleteDialogTitle(const QVariant &record)
     return u"Warning ! %1 products associated"_s.arg(products);
 }
 
+QMetaType CategoriesScreenState::recordType() const
+{
+    return QMetaType::fromType<CategoriesModel>();
+}
+
 void CategoriesScreenState::requestDelete(const QVariant &record, QObject *context,
                                           NetworkUtils::Handler<NetworkUtils::Raw> done)
 {

@@ -40,6 +40,7 @@ Q_SIGNALS:
 
 protected:
     [[nodiscard]] QByteArray keyProperty() const override { return "categoryId"; }
+    [[nodiscard]] QMetaType recordType() const override;
     void requestDelete(const QVariant &record, QObject *context,
                        NetworkUtils::Handler<NetworkUtils::Raw> done) override;
     [[nodiscard]] QString deletedMessage(const QVariant &record) const override;

@@ -22,6 +22,11 @@ ProductsScreenState::ProductsScreenState(QObject *parent) : CatalogueListState(p
             RecordListModel::of<ProductsModel>("configProductId", this));
 }
 
+QMetaType ProductsScreenState::recordType() const
+{
+    return QMetaType::fromType<ProductsModel>();
+}
+
 void ProductsScreenState::requestDelete(const QVariant &record, QObject *context,
                                         NetworkUtils::Handler<NetworkUtils::Raw> done)
 {

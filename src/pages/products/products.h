@@ -35,6 +35,7 @@ public:
 
 protected:
     [[nodiscard]] QByteArray keyProperty() const override { return "configProductId"; }
+    [[nodiscard]] QMetaType recordType() const override;
     void requestDelete(const QVariant &record, QObject *context,
                        NetworkUtils::Handler<NetworkUtils::Raw> done) override;
     [[nodiscard]] QString deletedMessage(const QVariant &record) const override;
