@@ -298,6 +298,15 @@ RoutePage {
                     }
                     // Dragging the list hides the on-screen keyboard.
                     onMovementStarted: Qt.inputMethod.hide()
+
+                    Connections {
+                        target: root.listState
+
+                        function onRecordAdded() {
+                            pagedView.positionViewAtBeginning();
+                        }
+                    }
+
                     onAtYEndChanged: {
                         if (atYEnd && contentHeight > height)
                             body.pages.fetchMore();

@@ -68,6 +68,7 @@ void CatalogueListState::putRecord(const QVariant &record)
     if (row < 0) {
         m_list->insertItem(0, record);
         m_list->adjustTotal(+1);
+        Q_EMIT recordAdded();
     } else {
         m_list->replaceItem(row, record);
     }

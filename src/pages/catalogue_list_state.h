@@ -54,6 +54,8 @@ Q_SIGNALS:
     void searchChanged();
     /// A text for the page's message bar.
     void message(const QString &text);
+    /// A record joined the list at the top: the view shows it.
+    void recordAdded();
 
 protected:
     CatalogueListState(QObject *parent);

@@ -1,5 +1,5 @@
-"""A shop owner keeps the catalogue from the till: pages through more than three pages of products
-by scrolling, adds a product with category and unit chosen from the drop-downs, changes it (the
+"""A shop owner keeps the catalogue from the till: pages through 66 products (pages 2 to 4 loaded
+by scrolling), adds a product with category and unit chosen from the drop-downs, changes it (the
 row changes in place) and deletes it with a swipe; then the same for categories."""
 import json
 import os
@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -39,10 +40,20 @@ def seed(server):
     return key
 
 
+CLIENT_LOG = []
+
+
+def follow_output(app):
+    """Keeps the client's output (one line per request it sent) while it runs."""
+    def read():
+        for line in app.proc.stdout:
+            CLIENT_LOG.append(line.rstrip())
+    threading.Thread(target=read, daemon=True).start()
+
+
 def requests_for(server, target):
-    """How often the server saw a GET of `target` (its log has one line per request)."""
-    with open(os.path.join(server.dir, "server.log")) as log:
-        return sum(1 for line in log if "GET" in line and target in line)
+    """How often the client sent a GET of `target`."""
+    return sum(1 for line in CLIENT_LOG if '"GET" "%s"' % target in line)
 
 
 def total_of(app, noun):
@@ -62,9 +73,10 @@ def wait_total(app, noun, expected, timeout=15):
     return False
 
 
-def scroll_to_end(app, list_node, times=40):
-    extents = list_node.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS)
-    x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
+def scroll_to_end(app, add_button, times=40):
+    # Over the rows, below the header's "Add": the list takes the wheel there.
+    extents = add_button.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS)
+    x, y = extents.x - 250, extents.y + 220
     subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
     for _ in range(times):
         subprocess.run(["xdotool", "click", "5"], check=True)
@@ -72,19 +84,19 @@ def scroll_to_end(app, list_node, times=40):
     time.sleep(0.6)
 
 
-def page_through(app, server, target, last_row):
-    """Scrolls to the end until the last record shows; pages 2 and 3 must each be asked for once."""
+def page_through(app, server, target, last_row, pages):
+    """Scrolls to the end until the last record shows; each further page is asked for once."""
     row = app.find("Edit " + last_row, timeout=0.5)
-    for _ in range(8):
+    for _ in range(pages * 2):
         if row is not None:
             break
-        anchor = app.find(role="list", timeout=5) or app.find("Add", role="push button")
-        scroll_to_end(app, anchor)
+        scroll_to_end(app, app.find("Add", role="push button"))
         row = app.find("Edit " + last_row, timeout=1)
     check(row is not None, "scrolling never reached %s" % last_row)
-    for page in (2, 3):
+    for page in range(2, pages + 1):
         seen = requests_for(server, target + "?page=%d" % page)
         check(seen == 1, "page %d of %s was asked for %d times" % (page, target, seen))
+    check(requests_for(server, target + "?page=%d" % (pages + 1)) == 0, "a page past the end was asked for")
 
 
 def swipe_left(app, node):
@@ -122,20 +134,28 @@ def sign_in(app, server):
 
 
 def open_from_drawer(app, entry):
-    node = None
-    for candidate in (app.find(entry, role="list item", timeout=3), app.find(entry, timeout=3)):
-        if candidate is not None:
-            node = candidate
-            break
-    check(node is not None, "no drawer entry %s" % entry)
-    app.click(node)
+    """Presses the drawer entry (the one that answers the press action)."""
+    deadline = time.time() + 15
+    while time.time() < deadline:
+        for node in app._walk(app.app):
+            try:
+                if node.name == entry and node.getState().contains(app.pyatspi.STATE_SHOWING):
+                    action = node.queryAction()
+                    if action.nActions > 0:
+                        action.doAction(0)
+                        time.sleep(1)
+                        return
+            except Exception:
+                continue
+        time.sleep(0.3)
+    check(False, "no drawer entry %s" % entry)
 
 
 def products(app, server):
     open_from_drawer(app, "Products")
     check(wait_total(app, "Products", 66), "the products header did not read 66: %s" % app.texts())
     app.screenshot("products")
-    page_through(app, server, "products", "Stock Item 30")
+    page_through(app, server, "products", "Stock Item 30", 4)
 
     app.click(app.find("Add", role="push button"))
     check(app.find("Add Product", timeout=10) is not None, "the product editor did not open")
@@ -171,7 +191,7 @@ def products(app, server):
 def categories(app, server):
     open_from_drawer(app, "Categories")
     check(wait_total(app, "Categories", 53), "the categories header did not read 53: %s" % app.texts())
-    page_through(app, server, "categories", "Shelf 45")
+    page_through(app, server, "categories", "Shelf 45", 3)
     app.screenshot("categories")
 
     app.click(app.find("Add", role="push button"))
@@ -219,9 +239,16 @@ def main():
     try:
         server.key = seed(server)
         app = App(server, home)
+        follow_output(app)
         sign_in(app, server)
         products(app, server)
         categories(app, server)
+    except BaseException:
+        if app:
+            app.quit()
+            # The client's own account of what it asked and got, for whoever reads the failure.
+            print("\n".join(CLIENT_LOG[-60:]))
+        raise
     finally:
         if app:
             app.quit()

@@ -45,12 +45,15 @@ TestCase {
 
     function findAll(item, test, found) {
         found = found || [];
+        if (!item || found.indexOf(item) >= 0)
+            return found;
         if (test(item))
             found.push(item);
         const children = item.children || [];
         for (let i = 0; i < children.length; ++i)
             findAll(children[i], test, found);
-        if (item.contentItem && children.indexOf(item.contentItem) < 0 && item.contentItem !== item)
+        // A Flickable's rows and a Control's content are not always among its children.
+        if (item.contentItem)
             findAll(item.contentItem, test, found);
         return found;
     }
