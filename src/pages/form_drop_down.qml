@@ -41,6 +41,8 @@ ColumnLayout {
         font.pixelSize: 13
         color: Material.accent
         Layout.leftMargin: 40
+        // The field itself carries the name.
+        Accessible.ignored: true
         opacity: root.chosen ? 1 : 0
     }
 

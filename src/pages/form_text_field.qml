@@ -35,6 +35,8 @@ ColumnLayout {
         font.pixelSize: 13
         color: Material.accent
         Layout.leftMargin: 40
+        // The field itself carries the name.
+        Accessible.ignored: true
         opacity: root.value.length > 0 ? 1 : 0
     }
 

@@ -100,12 +100,14 @@ def page_through(app, server, target, last_row, pages):
 
 
 def swipe_left(app, node):
+    """Drags the row to the left from its middle (its "Edit" button at the right takes presses)."""
     extents = node.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS)
     y = extents.y + extents.height // 2
-    start = extents.x + extents.width - 30
+    start = extents.x + extents.width * 7 // 10
+    end = extents.x + 5
     subprocess.run(["xdotool", "mousemove", str(start), str(y), "mousedown", "1"], check=True)
     for step in range(1, 21):
-        subprocess.run(["xdotool", "mousemove", str(start - step * (extents.width - 60) // 20), str(y)], check=True)
+        subprocess.run(["xdotool", "mousemove", str(start - step * (start - end) // 20), str(y)], check=True)
         time.sleep(0.02)
     subprocess.run(["xdotool", "mouseup", "1"], check=True)
     time.sleep(0.5)
