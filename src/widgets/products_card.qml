@@ -8,7 +8,8 @@ import Tillwise
 
 // One product on the products list: placeholder picture with the unit, name with SKU over the
 // category, and "Edit", which opens the editor and hands its result to `editedproductfunction`.
-Pane {
+// A raised white card; not a Pane, which would take the presses that swipe its row.
+Rectangle {
     id: root
 
     // The ProductsModel shown.
@@ -21,14 +22,25 @@ Pane {
     readonly property real imageHeight: wide ? 30 : 60
     readonly property real nameFontSize: wide ? 16 : 20
 
-    padding: 0
-    leftPadding: 1
-    rightPadding: 1
-    Material.elevation: 5
-    Material.background: "white"
+    color: "white"
+    radius: 2
+    border.color: "#E0E0E0"
+
+    // The card's shadow.
+    Rectangle {
+        z: -1
+        x: 1
+        y: 2
+        width: parent.width
+        height: parent.height
+        radius: 2
+        color: "#33000000"
+    }
 
     RowLayout {
         anchors.fill: parent
+        anchors.leftMargin: 1
+        anchors.rightMargin: 1
         spacing: 0
 
         ColumnLayout {

@@ -43,6 +43,41 @@ TestCase {
         }
     }
 
+    Component {
+        id: rowMaker
+
+        SwipeDeleteRow {
+            width: 600
+            height: 70
+            dialogTitle: "Warning !"
+            dialogText: "Are you sure you wish to delete this item?"
+            content: Rectangle {
+                anchors.fill: parent
+            }
+        }
+    }
+
+    // Only a drag to the left moves the row; far enough, it asks before anything is deleted.
+    function test_swipeLeftAsksFirst() {
+        const row = createTemporaryObject(rowMaker, testCase);
+        const deleted = createTemporaryObject(signalSpyMaker, testCase, {target: row, signalName: "deleteConfirmed"});
+        waitForRendering(row);
+        mouseDrag(row, 100, 35, 300, 0);
+        compare(row.swipe.position, 0);
+        mousePress(row, 420, 35);
+        for (let i = 1; i <= 20; ++i)
+            mouseMove(row, 420 - i * 20, 35);
+        mouseRelease(row, 20, 35);
+        tryCompare(row.swipe, "complete", true);
+        compare(deleted.count, 0);
+    }
+
+    Component {
+        id: signalSpyMaker
+
+        SignalSpy {}
+    }
+
     function findAll(item, test, found) {
         found = found || [];
         if (!item || found.indexOf(item) >= 0)

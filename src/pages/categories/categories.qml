@@ -48,19 +48,20 @@ CatalogueListPage {
         Accessible.name: modelData.categoryName
         onDeleteConfirmed: screenState.categoryDelete(modelData)
 
-        content: Pane {
+        // Not a Pane: it would take the presses that swipe the row.
+        content: Rectangle {
             anchors.fill: parent
             anchors.topMargin: 2
             anchors.bottomMargin: 2
             anchors.leftMargin: 3
             anchors.rightMargin: 3
-            padding: 0
-            leftPadding: 12
-            Material.elevation: 2
-            Material.background: "white"
+            color: "white"
+            radius: 2
+            border.color: "#E0E0E0"
 
             RowLayout {
                 anchors.fill: parent
+                anchors.leftMargin: 12
                 spacing: 8
 
                 Label {
