@@ -105,10 +105,15 @@ def swipe_left(app, node):
     y = extents.y + extents.height // 2
     start = extents.x + extents.width * 7 // 10
     end = extents.x + 5
-    subprocess.run(["xdotool", "mousemove", str(start), str(y), "mousedown", "1"], check=True)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(start), str(y)], check=True)
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "mousedown", "1"], check=True)
+    time.sleep(0.1)
     for step in range(1, 21):
-        subprocess.run(["xdotool", "mousemove", str(start - step * (start - end) // 20), str(y)], check=True)
-        time.sleep(0.02)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(start - step * (start - end) // 20), str(y)],
+                       check=True)
+        time.sleep(0.03)
+    time.sleep(0.1)
     subprocess.run(["xdotool", "mouseup", "1"], check=True)
     time.sleep(0.5)
 
