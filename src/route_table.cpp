@@ -7,6 +7,7 @@ const QList<RouteTable::Route> &RouteTable::routes()
     static const QList<Route> table = {
         {u"/"_s, QUrl(u"qrc:/Tillwise/root.qml"_s)},
         {u"/home"_s, QUrl(u"qrc:/Tillwise/dashboard.qml"_s)},
+        {u"/orders"_s, QUrl(u"qrc:/Tillwise/pages/sales/sales.qml"_s)},
     };
     return table;
 }
