@@ -11,7 +11,7 @@ Column {
     required property var lines
 
     readonly property real itemWidth: 140
-    readonly property real qtyWidth: 30
+    readonly property real qtyWidth: 40
     readonly property real priceWidth: Math.max(0, (width - itemWidth - qtyWidth - 3 * 6) / 3)
     readonly property real totalWidth: priceWidth * 2
 

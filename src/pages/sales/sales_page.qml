@@ -105,7 +105,8 @@ Item {
                 delegate: SalesWidget {
                     required property string saleNo
 
-                    width: ListView.view.width
+                    x: 6
+                    width: ListView.view.width - 12
                     expanded: _private.expanded[saleNo] === true
                     onToggleRequested: _private.toggle(saleNo)
                     onLoadRequested: root.loadRequested(order)

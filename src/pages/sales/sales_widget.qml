@@ -161,6 +161,7 @@ Rectangle {
                 Button {
                     objectName: "print"
                     text: "Print "
+                    font.capitalization: Font.MixedCase
                     // Receipts are not printed from here yet: the button only shows which orders
                     // have one.
                     enabled: SalesWidgetRules.canPrint(root.status)
@@ -178,6 +179,7 @@ Rectangle {
                 Button {
                     objectName: "load"
                     text: "Load"
+                    font.capitalization: Font.MixedCase
                     enabled: SalesWidgetRules.canLoad(root.status)
                     icon.source: "qrc:/Tillwise/assets/icons/spinner.svg"
                     icon.color: "white"
