@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(TillwisePlugin)
 
@@ -67,6 +68,15 @@ long rssKiB()
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+/// This thread's processor time in ms: a frame's cost without the time other processes on a shared
+/// machine held the processor.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 bool spinUntil(const std::function<bool()> &done, int timeoutMs)
@@ -139,23 +149,40 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no list\n");
         return 1;
     }
-    // A fast flick: 120 px a frame, 7 200 px a second at 60 frames a second.
+    // A fast flick: 120 px a frame, 7 200 px a second at 60 frames a second. Each frame is drawn
+    // at once by grabbing the window (polish, sync, render and read-back in one call), so what is
+    // timed is the frame's own work, without waiting for the display's refresh; the read-back
+    // makes the figure an upper bound.
     constexpr qreal step = 120;
     QList<double> frames;
     QElapsedTimer frame;
-    QEventLoop wait;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &wait, &QEventLoop::quit);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &wait, &QEventLoop::quit);
-    while (!list->property("atYEnd").toBool()) {
+    const auto drawFrame = [&] {
         frame.start();
+        window.grabWindow();
+        return frame.nsecsElapsed() / 1e6;
+    };
+    drawFrame();
+    QList<double> still;
+    for (int i = 0; i < 50; ++i)
+        still << drawFrame();
+    // The list's own part of a frame: moving the view makes it take delegates for the rows
+    // coming into view (made or reused) and place them.
+    QList<double> listWork;
+    QList<double> cpu;
+    while (!list->property("atYEnd").toBool()) {
+        QCoreApplication::processEvents();
+        frame.start();
+        const double cpuStart = threadCpuMs();
         list->setProperty("contentY", list->property("contentY").toReal() + step);
-        window.requestUpdate();
-        guard.start(1000);
-        wait.exec();
+        QMetaObject::invokeMethod(list, "forceLayout");
+        listWork << frame.nsecsElapsed() / 1e6;
+        window.grabWindow();
         frames << frame.nsecsElapsed() / 1e6;
+        cpu << threadCpuMs() - cpuStart;
     }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(still.begin(), still.end());
+    std::sort(listWork.begin(), listWork.end());
     const long afterScroll = rssKiB();
 
     std::sort(frames.begin(), frames.end());
@@ -166,8 +193,17 @@ int main(int argc, char **argv)
         int(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16.7; }));
     std::printf("orders loaded: %d (%d pages) in %lld ms\n", int(sales->count()), pages,
                 static_cast<long long>(loadMs));
+    std::printf("list work a frame: median %.2f ms, p99 %.2f ms, worst %.2f ms\n",
+                listWork.at(listWork.size() / 2), listWork.at(listWork.size() * 99 / 100),
+                listWork.last());
+    std::printf("a frame with nothing moving (render and read-back alone): median %.2f ms\n",
+                still.at(still.size() / 2));
     std::printf("frames: %lld, median %.2f ms, p99 %.2f ms, worst %.2f ms, over 16.7 ms: %d\n",
                 static_cast<long long>(frames.size()), at(0.5), at(0.99), frames.last(), over);
+    std::printf(
+        "frames in processor time: median %.2f ms, p99 %.2f ms, worst %.2f ms, over 16.7 ms: %d\n",
+        cpu.at(cpu.size() / 2), cpu.at(cpu.size() * 99 / 100), cpu.last(),
+        int(std::count_if(cpu.begin(), cpu.end(), [](double f) { return f > 16.7; })));
     std::printf("memory: RSS %ld KiB with one page, %ld KiB with all (+%ld KiB, %.2f KiB an order),"
                 " %ld KiB after scrolling\n",
                 before, after, after - before, double(after - before) / (total - 20), afterScroll);
