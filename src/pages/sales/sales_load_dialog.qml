@@ -43,6 +43,7 @@ Dialog {
         Button {
             text: "Yes"
             flat: true
+            font.capitalization: Font.MixedCase
             Material.foreground: "#F44336"
             Accessible.name: text
             Accessible.onPressAction: clicked()
@@ -55,6 +56,7 @@ Dialog {
         Button {
             text: "No"
             flat: true
+            font.capitalization: Font.MixedCase
             Material.foreground: "#1565C0"
             Accessible.name: text
             Accessible.onPressAction: clicked()
