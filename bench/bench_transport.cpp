@@ -1,14 +1,17 @@
 // What a fresh connection per request costs: 200 sequential GETs to a loopback fixture server,
-// through the Qt network path NetworkUtils uses today and through HttpTransport, plain and TLS.
+// through Qt's own network access (a fresh manager per request, as the client once did) and
+// through HttpTransport, plain and TLS.
 // Prints the median and 90th percentile of one exchange. Run: build/bench/bench_transport
 #include "fixture_server.h"
 #include "utils/http_transport.h"
-#include "utils/network_utils.h"
 #include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -39,12 +42,24 @@ void report(const char *name, const Exchange &exchange)
     std::printf("%-24s median %6.2f ms, p90 %6.2f ms\n", name, ms[rounds / 2], ms[rounds * 9 / 10]);
 }
 
-Exchange viaQt(const QString &path)
+Exchange viaQt(const QUrl &url, const QString &caFile = {})
 {
-    return [path] {
-        const auto outcome = waitFor<NetworkUtils::Raw>(
-            [&](QObject *context, auto done) { NetworkUtils::fetch(path, context, done); });
-        return outcome && outcome->hasValue() && outcome->value().statusCode == 200;
+    return [url, caFile] {
+        QNetworkRequest request(url);
+        if (!caFile.isEmpty()) {
+            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+            ssl.addCaCertificates(caFile);
+            request.setSslConfiguration(ssl);
+        }
+        const auto status = waitFor<int>([&](QObject *context, auto done) {
+            auto *manager = new QNetworkAccessManager;
+            QNetworkReply *reply = manager->get(request);
+            QObject::connect(reply, &QNetworkReply::finished, context, [reply, manager, done] {
+                done(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+                manager->deleteLater();
+            });
+        });
+        return status == 200;
     };
 }
 
@@ -69,8 +84,7 @@ int main(int argc, char **argv)
 
     FixtureServer plain;
     plain.answerOthers({200, body});
-    NetworkUtils::setBaseUrl(plain.baseUrl());
-    report("Qt network, http", viaQt(QStringLiteral("units")));
+    report("Qt network, http", viaQt(plain.baseUrl().resolved(QUrl("units"))));
     HttpTransport transport;
     report("HttpTransport, http", viaCurl(transport, plain.baseUrl().resolved(QUrl("units"))));
 
@@ -82,9 +96,7 @@ int main(int argc, char **argv)
     }
     FixtureServer tls(certs.certFile, certs.keyFile);
     tls.answerOthers({200, body});
-    NetworkUtils::setBaseUrl(tls.baseUrl());
-    NetworkUtils::setExtraCaFile(certs.caFile);
-    report("Qt network, https", viaQt(QStringLiteral("units")));
+    report("Qt network, https", viaQt(tls.baseUrl().resolved(QUrl("units")), certs.caFile));
     HttpTransport secure;
     secure.setExtraCaFile(certs.caFile);
     report("HttpTransport, https", viaCurl(secure, tls.baseUrl().resolved(QUrl("units"))));

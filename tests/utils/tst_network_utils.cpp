@@ -1,3 +1,4 @@
+#include "fault_proxy.h"
 #include "fixture_server.h"
 #include "test_services.h"
 #include "utils/auth_utils.h"
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(FaultProxy::Mode)
 
 namespace {
 
@@ -299,6 +302,33 @@ private Q_SLOTS:
 
         fetch(*client, u"pos"_s);
         QVERIFY(!server.requests().back().hasHeader("Idempotency-Key"));
+    }
+
+    // Qt's own network access sent a request again after a dropped connection; the sign-in and a
+    // read must reach the back end at most once and end unreachable.
+    void droppedConnectionsAreNotRetried_data()
+    {
+        QTest::addColumn<FaultProxy::Mode>("mode");
+        QTest::addColumn<int>("reachesBackEnd");
+        QTest::newRow("after forwarding") << FaultProxy::Mode::DropAfterForward << 1;
+        QTest::newRow("before forwarding") << FaultProxy::Mode::DropBeforeForward << 0;
+    }
+
+    void droppedConnectionsAreNotRetried()
+    {
+        QFETCH(FaultProxy::Mode, mode);
+        QFETCH(int, reachesBackEnd);
+        FixtureServer server;
+        server.answerOthers({200, R"({"auth_key":"k"})"});
+        FaultProxy proxy("127.0.0.1", server.port(), mode);
+        Client client(proxy.url(QString::fromLatin1(FixtureServer::basePath)));
+
+        const auto signedIn = signIn(*client, u"9876543210"_s, u"secret-1"_s);
+        QVERIFY(signedIn.isNetworkError());
+        QCOMPARE(signedIn.fault(), NetworkFault::Unreachable);
+        QVERIFY(fetch(*client, u"categories?page=1"_s).isNetworkError());
+        QCOMPARE(int(server.requests().size()), 2 * reachesBackEnd);
+        QCOMPARE(proxy.connections(), 2);
     }
 
     void silentServerEndsInTime()
