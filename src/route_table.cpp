@@ -11,6 +11,7 @@ const QList<RouteTable::Route> &RouteTable::routes()
         {u"/categoriesaddedit"_s, QUrl(u"qrc:/Tillwise/pages/categories/categories_add_edit.qml"_s)},
         {u"/products"_s, QUrl(u"qrc:/Tillwise/pages/products/products.qml"_s)},
         {u"/productaddedit"_s, QUrl(u"qrc:/Tillwise/pages/products/products_add_edit.qml"_s)},
+        {u"/orders"_s, QUrl(u"qrc:/Tillwise/pages/sales/sales.qml"_s)},
     };
     return table;
 }
