@@ -7,6 +7,8 @@ const QList<RouteTable::Route> &RouteTable::routes()
     static const QList<Route> table = {
         {u"/"_s, QUrl(u"qrc:/Tillwise/root.qml"_s)},
         {u"/home"_s, QUrl(u"qrc:/Tillwise/dashboard.qml"_s)},
+        {u"/pos"_s, QUrl(u"qrc:/Tillwise/pospage.qml"_s)},
+        {u"/generatebill"_s, QUrl(u"qrc:/Tillwise/pages/pos/generate_bill.qml"_s)},
     };
     return table;
 }

@@ -1,0 +1,116 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tillwise
+
+// Who the open order is for and where it stands: customer and contact, sale number and status,
+// each row split three fifths to two fifths.
+ColumnLayout {
+    id: root
+
+    required property OrderModel order
+    property color iconColor: "#1E3A5F"
+    // The bill shows the status in a small red box.
+    property bool boxedStatus: false
+
+    spacing: 4
+
+    RowLayout {
+        spacing: 0
+        Layout.fillWidth: true
+
+        InfoCell {
+            Layout.preferredWidth: root.width * 3 / 5
+            icon: "person"
+            label: " Customer -"
+            value: root.order ? root.order.customerName : ""
+        }
+        InfoCell {
+            Layout.preferredWidth: root.width * 2 / 5
+            icon: "phone"
+            label: " "
+            accessibleLabel: "Contact"
+            value: root.order ? root.order.customerContact : ""
+        }
+    }
+    RowLayout {
+        spacing: 0
+        Layout.fillWidth: true
+
+        InfoCell {
+            Layout.preferredWidth: root.width * 3 / 5
+            icon: "receipt"
+            label: " Order -"
+            value: root.order ? root.order.saleNo : ""
+        }
+        InfoCell {
+            Layout.preferredWidth: root.width * 2 / 5
+            icon: "info"
+            label: " Status - "
+            value: root.order ? root.order.saleStatus.toUpperCase() : ""
+            boxed: root.boxedStatus
+        }
+    }
+
+    component InfoCell: RowLayout {
+        id: cell
+
+        required property string icon
+        required property string label
+        required property string value
+        property bool boxed: false
+        property string accessibleLabel: label.trim()
+
+        spacing: 2
+        Layout.minimumWidth: 0
+        Accessible.role: Accessible.StaticText
+        Accessible.name: cell.accessibleLabel + " " + cell.value
+
+        SaleIcon {
+            iconName: cell.icon
+            color: root.iconColor
+        }
+        Label {
+            text: cell.label
+            font.pixelSize: 14
+            font.bold: true
+        }
+        Label {
+            objectName: "infoValue"
+            visible: !cell.boxed
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            text: cell.value
+            font.pixelSize: 14
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Rectangle {
+            visible: cell.boxed && cell.value.length > 0
+            Layout.maximumWidth: boxedText.implicitWidth + 12
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            implicitHeight: boxedText.implicitHeight + 4
+            radius: 4
+            color: "#D32F2F"
+
+            Label {
+                id: boxedText
+
+                objectName: "infoValue"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 8)
+                text: cell.value
+                color: "white"
+                font.pixelSize: 13
+                font.bold: true
+                elide: Text.ElideRight
+            }
+        }
+        Item {
+            visible: cell.boxed
+            Layout.fillWidth: true
+        }
+    }
+}
