@@ -48,9 +48,7 @@ Item {
     Component {
         id: catalogue
 
-        Item {
-            objectName: "cataloguePane"
-        }
+        PosPanelLeftLgPage {}
     }
     Component {
         id: orderPanel

@@ -75,8 +75,7 @@ RoutePage {
                 Layout.fillHeight: true
                 Layout.preferredWidth: row.width * 3 / 13
             }
-            Item {
-                objectName: "cataloguePane"
+            PosPanelLeftLgPage {
                 Layout.fillHeight: true
                 Layout.preferredWidth: row.width * 5 / 13
             }

@@ -13,6 +13,8 @@ ColumnLayout {
     readonly property OrderModel order: PosProvider.order
     // Discount and pay type may be chosen (the order is a draft).
     property bool changesAllowed: false
+    // Short windows give the lines less than their usual 220, so the whole bill stays in view.
+    property real linesHeight: 220
     readonly property alias lines: linesView
 
     spacing: 6
@@ -42,7 +44,7 @@ ColumnLayout {
 
         objectName: "billLines"
         Layout.fillWidth: true
-        Layout.preferredHeight: 220
+        Layout.preferredHeight: root.linesHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: root.order ? root.order.orderDetailsList : null
@@ -147,18 +149,24 @@ ColumnLayout {
         Accessible.checkable: true
         Accessible.checked: choice.chosen
         Accessible.onPressAction: choice.clicked()
-        Material.background: choice.chosen ? "red" : "#E0E0E0"
         Material.foreground: choice.chosen ? "white" : "black"
 
-        Rectangle {
-            visible: choice.chosen
-            anchors.fill: parent
-            anchors.topMargin: 6
-            anchors.bottomMargin: 6
-            color: "transparent"
-            border.color: "white"
+        // The choice stays marked after the bill, when the buttons are off.
+        background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 36
+            radius: 3
+            color: choice.chosen ? (choice.enabled ? "red" : "#E57373")
+                                 : (choice.enabled ? "#EEEEEE" : "#D6D6D6")
+            border.color: choice.chosen ? "white" : "#BDBDBD"
             border.width: 1
-            radius: 2
+        }
+        contentItem: Label {
+            text: choice.text
+            font: choice.font
+            color: choice.chosen ? "white" : (choice.enabled ? "black" : "#757575")
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
         }
     }
 

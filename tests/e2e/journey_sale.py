@@ -38,11 +38,6 @@ def resize(width, height):
     time.sleep(1.0)
 
 
-def enabled(node):
-    import pyatspi
-    return node.getState().contains(pyatspi.STATE_ENABLED)
-
-
 def swipe(app, node, dx):
     """A horizontal drag across the middle of `node`."""
     import pyatspi
@@ -58,13 +53,29 @@ def swipe(app, node, dx):
     time.sleep(1.0)
 
 
+def find_containing(app, part, roles, timeout=10):
+    """The first showing object of one of `roles` whose accessible name contains `part`."""
+    import pyatspi
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for node in app._walk(app.app):
+            try:
+                if part in (node.name or "") and node.getRoleName() in roles \
+                        and node.getState().contains(pyatspi.STATE_SHOWING):
+                    return node
+            except Exception:
+                continue
+        time.sleep(0.2)
+    return None
+
+
 def start_order(app):
     app.click(app.find("New Order  ", role="push button"))
-    field = app.find("Customer contact", timeout=10)
+    field = app.find("Contact Number", role="text", timeout=10)
     check(field is not None, "the new-order sheet did not open: %s" % app.texts())
     app.type_into(field, CUSTOMER_CONTACT[:6])
-    suggestion = app.find(CUSTOMER_NAME + " " + CUSTOMER_CONTACT, timeout=10) \
-        or app.find(CUSTOMER_NAME, timeout=5)
+    suggestion = find_containing(app, CUSTOMER_NAME, ("list item", "menu item", "push button"))
+    app.screenshot("sale-new-order-sheet")
     check(suggestion is not None, "no suggestion for %s: %s" % (CUSTOMER_CONTACT, app.texts()))
     app.click(suggestion)
     app.click(app.find("Submit", role="push button"))
@@ -87,9 +98,12 @@ def main():
     try:
         app = App(server, home)
         sign_in(app, server)
-        app.click(app.find("Pos"))
-        check(app.find("Order panel", timeout=15) is not None, "/pos did not open")
-        check(app.find("Categories", timeout=10) is not None, "no catalogue pane beside the order")
+        for _ in range(3):  # the dashboard may still be sliding in
+            app.click(app.find("Pos"))
+            if app.find("Order panel", timeout=5) is not None:
+                break
+        check(app.find("Order panel", timeout=10) is not None, "/pos did not open")
+        check(app.find("Catalogue", timeout=10) is not None, "no catalogue pane beside the order")
         check(app.find("Logout") is not None, "no drawer column at 1000 wide")
         check(app.find("Open navigation menu", timeout=0.5) is None, "a slide-in drawer at 1000 wide")
 
@@ -125,9 +139,15 @@ def main():
         app.click(app.find("Yes", role="push button"))
         check(app.find("Status INVOICED", timeout=15) is not None,
               "the bill was not generated: %s" % app.texts())
-        for name in ("Confirm Order  ", "0%", "10%", "20%", "Cash", "Card", "Upi"):
-            check(not enabled(app.find(name, role="push button")), name + " still enabled")
-        check(enabled(app.find("Print ", role="push button")), "Print  not enabled")
+        app.screenshot("sale-invoiced")
+        # Qt 6.4 does not tell AT-SPI that a button is disabled, so the journey presses them: the
+        # figures and the dialogs must not move.
+        app.click(app.find("20%", role="push button"))
+        app.click(app.find("Upi", role="push button"))
+        app.click(app.find("Confirm Order  ", role="push button"))
+        time.sleep(1.0)
+        check(app.find("Discount(%) 14.50") is not None, "the discount changed after the bill")
+        check(app.find("Confirm this order", timeout=0.5) is None, "a billed order offered a bill")
         app.screenshot("sale-invoiced")
 
         app.click(app.find("Back", role="push button"))
@@ -139,6 +159,9 @@ def main():
         check(app.find("Cancel this order", timeout=10) is not None, "no cancel dialog")
         app.click(app.find("Yes", role="push button"))
         check(app.find("Status CANCELLED", timeout=15) is not None, "the order was not cancelled")
+        app.screenshot("sale-cancelled")
+        resize(1400, 900)
+        app.screenshot("sale-1400")
         app.quit()
 
         # Narrow windows: the Android look has no minimum window size.
@@ -153,10 +176,10 @@ def main():
             check(app.find("Barcode/QrCode Scan", timeout=5) is not None, "no scan button")
             app.screenshot("sale-phone-%d" % width)
             swipe(app, panel, width * 2 // 3)
-            check(app.find("Categories", timeout=10) is not None,
+            check(app.find("Catalogue", timeout=10) is not None,
                   "the catalogue is not one swipe right of the order at %d" % width)
             app.screenshot("sale-phone-%d-catalogue" % width)
-            swipe(app, app.find("Categories"), -(width * 2 // 3))
+            swipe(app, app.find("Catalogue"), -(width * 2 // 3))
             panel = app.find("Order panel", timeout=10)
             check(panel is not None, "back to the order panel")
             swipe(app, panel, -(width * 2 // 3))

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tillwise
 
 // The sheet that rises from the window's bottom edge with the new-order form: at most 600 wide
 // and 80 % of the window high, top corners rounded.
@@ -12,9 +13,10 @@ Popup {
     modal: true
     dim: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: 0
+    padding: 12
+    topPadding: 16
     width: Math.min(600, parent ? parent.width : 600)
-    height: Math.min(windowHeight * 0.8, Math.max(200, form.implicitHeight + 24))
+    height: Math.min(windowHeight * 0.8, Math.max(200, form.implicitHeight + topPadding + bottomPadding))
     x: parent ? (parent.width - width) / 2 : 0
     y: windowHeight - height
 
@@ -53,11 +55,16 @@ Popup {
         clip: true
         contentWidth: availableWidth
 
-        Item {
+        // A fresh form each time the sheet opens.
+        Loader {
             id: form
 
             width: parent ? parent.width : 0
-            implicitHeight: 300
+            active: root.visible
+            sourceComponent: CreateOrderForm {
+                // The form has opened the new order.
+                onSubmitted: root.close()
+            }
         }
     }
 }

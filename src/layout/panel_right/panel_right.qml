@@ -153,7 +153,8 @@ Rectangle {
                 objectName: "lines"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.minimumHeight: 220
+                // 220 where the window allows; less on short windows, so the buttons stay in view.
+                Layout.minimumHeight: 120
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.order ? root.order.orderDetailsList : null
@@ -308,12 +309,13 @@ Rectangle {
                 elide: Text.ElideRight
             }
             RowLayout {
+                Layout.fillWidth: false
                 Layout.preferredWidth: 80
                 spacing: 0
 
                 Label {
                     visible: line.heading
-                    Layout.fillWidth: true
+                    Layout.preferredWidth: 80
                     text: line.qtyText
                     color: "white"
                     font.italic: true
@@ -363,7 +365,7 @@ Rectangle {
                 elide: Text.ElideLeft
             }
             Item {
-                Layout.preferredWidth: 28
+                Layout.preferredWidth: 34
                 Layout.fillHeight: true
 
                 Label {

@@ -80,8 +80,7 @@ RoutePage {
                 Layout.fillHeight: true
                 Layout.preferredWidth: row.width * 3 / 13
             }
-            Item {
-                objectName: "cataloguePane"
+            PosPanelLeftLgPage {
                 Layout.fillHeight: true
                 Layout.preferredWidth: row.width * 5 / 13
             }
@@ -96,93 +95,107 @@ RoutePage {
     Component {
         id: billContent
 
+        // The bill scrolls; the action row below it stays in view on short windows.
         Rectangle {
             color: "#E3F2FD"
 
-            Flickable {
-                id: flick
-
+            ColumnLayout {
                 anchors.fill: parent
-                contentWidth: width
-                contentHeight: column.implicitHeight + 24
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
-                ScrollBar.vertical: ScrollBar {}
+                spacing: 0
 
-                ColumnLayout {
-                    id: column
+                Flickable {
+                    id: flick
 
-                    x: 10
-                    y: 12
-                    width: flick.width - 20
-                    spacing: 8
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    contentWidth: width
+                    contentHeight: column.implicitHeight + 20
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    ScrollBar.vertical: ScrollBar {}
 
-                    Label {
-                        Layout.fillWidth: true
-                        text: "Generate Bill"
-                        font.pixelSize: 24
-                        font.bold: true
-                        horizontalAlignment: Text.AlignHCenter
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
-                    }
-                    CustomDivider {
-                        Layout.fillWidth: true
-                        dashHeight: 1
-                        color: "#616161"
-                    }
+                    ColumnLayout {
+                        id: column
 
-                    MessageBox {
-                        visible: billState.content === GenerateBillState.NoOrder
-                        Layout.fillWidth: true
-                        title: "No order is found"
-                        text: "Please swipe left to create an order"
-                    }
-                    MessageBox {
-                        visible: billState.content === GenerateBillState.NoItems
-                        Layout.fillWidth: true
-                        title: "No items in the order"
-                        text: "Please add items to the order"
-                    }
+                        x: 10
+                        y: 12
+                        width: flick.width - 20
+                        spacing: 8
 
-                    ItemListTable {
-                        visible: billState.content === GenerateBillState.Bill
-                        Layout.fillWidth: true
-                        changesAllowed: billState.changesAllowed
-                    }
-                    CustomDivider {
-                        visible: billState.content === GenerateBillState.Bill
-                        Layout.fillWidth: true
-                        dashHeight: 1
-                        color: "#616161"
-                    }
-                    RowLayout {
-                        visible: billState.content === GenerateBillState.Bill
-                        Layout.fillWidth: true
-
-                        Item {
+                        Label {
                             Layout.fillWidth: true
+                            text: "Generate Bill"
+                            font.pixelSize: 24
+                            font.bold: true
+                            horizontalAlignment: Text.AlignHCenter
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
                         }
-                        SaleButton {
-                            text: "Confirm Order  "
-                            iconName: "done_all"
-                            color: "#2E7D32"
-                            enabled: billState.canConfirm
-                            onClicked: confirmDialog.open()
-                        }
-                        Item {
+                        CustomDivider {
                             Layout.fillWidth: true
+                            dashHeight: 1
+                            color: "#616161"
                         }
-                        SaleButton {
-                            // What a print produces is not settled yet, so it does nothing.
-                            text: "Print "
-                            iconName: "print"
-                            color: "#1565C0"
-                            enabled: billState.canPrint
-                        }
-                        Item {
+
+                        MessageBox {
+                            visible: billState.content === GenerateBillState.NoOrder
                             Layout.fillWidth: true
+                            title: "No order is found"
+                            text: "Please swipe left to create an order"
                         }
+                        MessageBox {
+                            visible: billState.content === GenerateBillState.NoItems
+                            Layout.fillWidth: true
+                            title: "No items in the order"
+                            text: "Please add items to the order"
+                        }
+
+                        ItemListTable {
+                            visible: billState.content === GenerateBillState.Bill
+                            Layout.fillWidth: true
+                            changesAllowed: billState.changesAllowed
+                            // What the bill needs besides its lines is about 370 high.
+                            linesHeight: Math.max(88, Math.min(220, flick.height - 370))
+                        }
+                    }
+                }
+
+                CustomDivider {
+                    visible: billState.content === GenerateBillState.Bill
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 10
+                    Layout.rightMargin: 10
+                    dashHeight: 1
+                    color: "#616161"
+                }
+                RowLayout {
+                    visible: billState.content === GenerateBillState.Bill
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    Layout.bottomMargin: 6
+
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    SaleButton {
+                        text: "Confirm Order  "
+                        iconName: "done_all"
+                        color: "#2E7D32"
+                        enabled: billState.canConfirm
+                        onClicked: confirmDialog.open()
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    SaleButton {
+                        // What a print produces is not settled yet, so it does nothing.
+                        text: "Print "
+                        iconName: "print"
+                        color: "#1565C0"
+                        enabled: billState.canPrint
+                    }
+                    Item {
+                        Layout.fillWidth: true
                     }
                 }
             }

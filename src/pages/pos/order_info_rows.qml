@@ -22,12 +22,14 @@ ColumnLayout {
 
         InfoCell {
             Layout.preferredWidth: root.width * 3 / 5
+            Layout.maximumWidth: root.width * 3 / 5
             icon: "person"
             label: " Customer -"
             value: root.order ? root.order.customerName : ""
         }
         InfoCell {
             Layout.preferredWidth: root.width * 2 / 5
+            Layout.maximumWidth: root.width * 2 / 5
             icon: "phone"
             label: " "
             accessibleLabel: "Contact"
@@ -40,12 +42,14 @@ ColumnLayout {
 
         InfoCell {
             Layout.preferredWidth: root.width * 3 / 5
+            Layout.maximumWidth: root.width * 3 / 5
             icon: "receipt"
             label: " Order -"
             value: root.order ? root.order.saleNo : ""
         }
         InfoCell {
             Layout.preferredWidth: root.width * 2 / 5
+            Layout.maximumWidth: root.width * 2 / 5
             icon: "info"
             label: " Status - "
             value: root.order ? root.order.saleStatus.toUpperCase() : ""
@@ -60,9 +64,11 @@ ColumnLayout {
         required property string label
         required property string value
         property bool boxed: false
-        property string accessibleLabel: label.trim()
+        property string accessibleLabel: label.replace("-", "").trim()
 
         spacing: 2
+        clip: true
+        Layout.fillWidth: false
         Layout.minimumWidth: 0
         Accessible.role: Accessible.StaticText
         Accessible.name: cell.accessibleLabel + " " + cell.value

@@ -25,12 +25,15 @@ Rectangle {
         spacing: 0
 
         RowLayout {
+            Layout.fillWidth: false
             Layout.preferredWidth: root.width * 3 / 4
+            Layout.maximumWidth: root.width * 3 / 4
             Layout.fillHeight: true
             spacing: 4
 
             Label {
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 text: root.label
                 color: root.textColor
                 font.pixelSize: 15
@@ -48,6 +51,7 @@ Rectangle {
         Label {
             objectName: "value"
             Layout.fillWidth: true
+            Layout.minimumWidth: 0
             text: root.value
             color: root.textColor
             font.pixelSize: 15
