@@ -34,7 +34,9 @@ def window_id():
 
 
 def resize(width, height):
-    subprocess.run(["xdotool", "windowsize", window_id(), str(width), str(height)], check=True)
+    window = window_id()
+    subprocess.run(["xdotool", "windowmove", window, "0", "0"], check=True)
+    subprocess.run(["xdotool", "windowsize", window, str(width), str(height)], check=True)
     time.sleep(1.0)
 
 
@@ -181,11 +183,13 @@ def main():
             app.screenshot("sale-phone-%d-catalogue" % width)
             swipe(app, app.find("Catalogue"), -(width * 2 // 3))
             panel = app.find("Order panel", timeout=10)
+            app.screenshot("sale-phone-%d-back" % width)
             check(panel is not None, "back to the order panel")
             swipe(app, panel, -(width * 2 // 3))
-            check(app.find("Generate Bill", role="heading", timeout=10) is not None,
-                  "the bill is not one swipe left of the order at %d" % width)
+            heading = app.find("No order is found", timeout=10)  # a fresh run has no order
             app.screenshot("sale-phone-%d-bill" % width)
+            check(heading is not None, "the bill is not one swipe left of the order at %d: %s"
+                  % (width, app.texts()))
             app.quit()
             app = None
     finally:

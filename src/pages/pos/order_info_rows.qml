@@ -16,40 +16,43 @@ ColumnLayout {
 
     spacing: 4
 
-    RowLayout {
-        spacing: 0
+    // Each row is split by hand: a cell never grows past its share, however long its text.
+    Item {
         Layout.fillWidth: true
+        implicitHeight: customerCell.implicitHeight
 
         InfoCell {
-            Layout.preferredWidth: root.width * 3 / 5
-            Layout.maximumWidth: root.width * 3 / 5
+            id: customerCell
+
+            width: parent.width * 3 / 5
             icon: "person"
             label: " Customer -"
             value: root.order ? root.order.customerName : ""
         }
         InfoCell {
-            Layout.preferredWidth: root.width * 2 / 5
-            Layout.maximumWidth: root.width * 2 / 5
+            x: parent.width * 3 / 5
+            width: parent.width * 2 / 5
             icon: "phone"
             label: " "
             accessibleLabel: "Contact"
             value: root.order ? root.order.customerContact : ""
         }
     }
-    RowLayout {
-        spacing: 0
+    Item {
         Layout.fillWidth: true
+        implicitHeight: orderCell.implicitHeight
 
         InfoCell {
-            Layout.preferredWidth: root.width * 3 / 5
-            Layout.maximumWidth: root.width * 3 / 5
+            id: orderCell
+
+            width: parent.width * 3 / 5
             icon: "receipt"
             label: " Order -"
             value: root.order ? root.order.saleNo : ""
         }
         InfoCell {
-            Layout.preferredWidth: root.width * 2 / 5
-            Layout.maximumWidth: root.width * 2 / 5
+            x: parent.width * 3 / 5
+            width: parent.width * 2 / 5
             icon: "info"
             label: " Status - "
             value: root.order ? root.order.saleStatus.toUpperCase() : ""
@@ -68,8 +71,6 @@ ColumnLayout {
 
         spacing: 2
         clip: true
-        Layout.fillWidth: false
-        Layout.minimumWidth: 0
         Accessible.role: Accessible.StaticText
         Accessible.name: cell.accessibleLabel + " " + cell.value
 
