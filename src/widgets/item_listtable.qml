@@ -32,6 +32,7 @@ ColumnLayout {
         order: root.order
         iconColor: "grey"
         boxedStatus: true
+        leftShare: 1 / 2
     }
 
     BillLine {

@@ -18,6 +18,9 @@ RoutePage {
     readonly property alias body: layout.item
 
     Accessible.name: "Generate Bill"
+    background: Rectangle {
+        color: "#E3F2FD"
+    }
 
     GenerateBillState {
         id: billState

@@ -13,6 +13,8 @@ ColumnLayout {
     property color iconColor: "#1E3A5F"
     // The bill shows the status in a small red box.
     property bool boxedStatus: false
+    // Of each row's width, for the left cell; the bill's narrow pane needs room for its box.
+    property real leftShare: 3 / 5
 
     spacing: 4
 
@@ -24,14 +26,14 @@ ColumnLayout {
         InfoCell {
             id: customerCell
 
-            width: parent.width * 3 / 5
+            width: parent.width * root.leftShare
             icon: "person"
             label: " Customer -"
             value: root.order ? root.order.customerName : ""
         }
         InfoCell {
-            x: parent.width * 3 / 5
-            width: parent.width * 2 / 5
+            x: parent.width * root.leftShare
+            width: parent.width * (1 - root.leftShare)
             icon: "phone"
             label: " "
             accessibleLabel: "Contact"
@@ -45,14 +47,14 @@ ColumnLayout {
         InfoCell {
             id: orderCell
 
-            width: parent.width * 3 / 5
+            width: parent.width * root.leftShare
             icon: "receipt"
             label: " Order -"
             value: root.order ? root.order.saleNo : ""
         }
         InfoCell {
-            x: parent.width * 3 / 5
-            width: parent.width * 2 / 5
+            x: parent.width * root.leftShare
+            width: parent.width * (1 - root.leftShare)
             icon: "info"
             label: " Status - "
             value: root.order ? root.order.saleStatus.toUpperCase() : ""
@@ -110,14 +112,10 @@ ColumnLayout {
                 width: Math.min(implicitWidth, parent.width - 8)
                 text: cell.value
                 color: "white"
-                font.pixelSize: 13
+                font.pixelSize: 12
                 font.bold: true
                 elide: Text.ElideRight
             }
-        }
-        Item {
-            visible: cell.boxed
-            Layout.fillWidth: true
         }
     }
 }
