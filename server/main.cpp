@@ -1,7 +1,9 @@
 // tillwise-server: the reference back end for Tillwise POS tills.
 
 #include "auth.h"
+#include "commands.h"
 #include "database.h"
+#include "schema.h"
 #include "seed.h"
 #include "server.h"
 #include "store.h"
@@ -13,10 +15,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr const char *kUsage = R"(usage: tillwise-server [options]
+       tillwise-server --db PATH cashier add|passwd|list|disable ... | backup TARGET
 
   --db PATH               SQLite database file (default: tillwise.sqlite)
   --listen ADDR:PORT      address to listen on (default: 127.0.0.1:8443; port 0 picks a free port)
@@ -26,6 +33,12 @@ constexpr const char *kUsage = R"(usage: tillwise-server [options]
   --plain-http            serve without TLS (only on a loopback address)
   --demo                  fill an empty database with a demo shop
   --help                  show this text
+
+  cashier add CONTACT [--name NAME]   add a cashier (password from the terminal or stdin)
+  cashier passwd CONTACT              set a new password; signs the cashier's tills out
+  cashier list                        list the cashiers
+  cashier disable CONTACT             disable a cashier; signs their tills out
+  backup TARGET                       consistent copy of the database, also while serving
 
 On first start, a cashier account is created from TILLWISE_DEMO_CONTACT and
 TILLWISE_DEMO_PASSWORD; without them a password is generated and printed once.
@@ -40,6 +53,7 @@ struct Options
     std::string tlsCert, tlsKey, selfSignedDir;
     bool plainHttp = false;
     bool demo = false;
+    std::vector<std::string> command; // cashier ... or backup ...: run it instead of serving
 };
 
 [[noreturn]] void usageError(const std::string &message)
@@ -96,9 +110,14 @@ Options parseArgs(int argc, char **argv)
         else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             std::exit(0);
+        } else if (arg == "cashier" || arg == "backup") {
+            o.command.assign(argv + i, argv + argc);
+            break;
         } else
             usageError("unknown option " + arg);
     }
+    if (!o.command.empty())
+        return o;
     const bool givenFiles = !o.tlsCert.empty() || !o.tlsKey.empty();
     if (givenFiles && (o.tlsCert.empty() || o.tlsKey.empty()))
         usageError("--tls-cert and --tls-key go together");
@@ -130,8 +149,9 @@ void ensureCashier(tillwise::Database &db)
     const bool generated = password.empty();
     if (generated)
         password = tillwise::randomPassword();
-    else if (password.size() < 8) {
-        std::cerr << "tillwise-server: TILLWISE_DEMO_PASSWORD must have at least 8 characters\n";
+    else if (const std::string problem = tillwise::passwordProblem(password); !problem.empty()) {
+        // The till could never send a longer one: refuse it now rather than at the counter.
+        std::cerr << "tillwise-server: TILLWISE_DEMO_PASSWORD: " << problem << "\n";
         std::exit(2);
     }
     tillwise::createUser(db, "cashier", contact, "", password);
@@ -150,6 +170,12 @@ int main(int argc, char **argv)
         std::cerr << "tillwise-server: libsodium failed to start\n";
         return 1;
     }
+    if (!options.command.empty()) {
+        // Backups and a new database hold password hashes: readable by the owner only.
+        ::umask(077);
+        return tillwise::runCommand(options.db, options.command,
+                                    {std::cin, ::isatty(STDIN_FILENO) == 1}, std::cout, std::cerr);
+    }
 
     // Signals are taken by sigwait below; the server threads inherit the blocked mask.
     sigset_t signals;
@@ -158,6 +184,13 @@ int main(int argc, char **argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Idle connections cost a descriptor each, not a thread: allow as many as the system lets
+    // this process have (service managers often start it with a soft limit of 1024).
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     std::mutex logMutex;
     tillwise::ServerOptions serverOptions;
@@ -175,7 +208,7 @@ int main(int argc, char **argv)
     try {
         {
             tillwise::Database db(options.db);
-            tillwise::createSchema(db);
+            tillwise::migrateSchema(db);
             if (options.demo) {
                 if (tillwise::isEmptyShop(db)) {
                     tillwise::seedDemoShop(db);

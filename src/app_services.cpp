@@ -4,6 +4,7 @@
 #include "providers/pos_provider.h"
 #include "providers/product_units_provider.h"
 #include "utils/auth_utils.h"
+#include "utils/http_transport.h"
 #include "utils/network_utils.h"
 #include "widgets/toasts.h"
 
@@ -16,8 +17,9 @@ constexpr char servicesProperty[] = "_tillwiseServices";
 } // namespace
 
 AppServices::AppServices(const Options &options)
-    : m_auth(std::make_unique<AuthUtils>(options.credentialService, nullptr)),
-      m_network(std::make_unique<NetworkUtils>(options.network, *m_auth, nullptr)),
+    : m_transport(std::make_unique<HttpTransport>(nullptr)),
+      m_auth(std::make_unique<AuthUtils>(options.credentialService, nullptr)),
+      m_network(std::make_unique<NetworkUtils>(options.network, *m_transport, *m_auth, nullptr)),
       m_categories(std::make_unique<CategoriesProvider>(*m_network, nullptr)),
       m_productUnits(std::make_unique<ProductUnitsProvider>(*m_network, nullptr)),
       m_pos(std::make_unique<PosProvider>(*m_network, nullptr)),

@@ -8,6 +8,7 @@
 
 class AuthUtils;
 class CategoriesProvider;
+class HttpTransport;
 class NetworkUtils;
 class PosProvider;
 class ProductUnitsProvider;
@@ -49,6 +50,7 @@ public:
 private:
     static AppServices *of(QQmlEngine *engine);
 
+    std::unique_ptr<HttpTransport> m_transport;
     std::unique_ptr<AuthUtils> m_auth;
     std::unique_ptr<NetworkUtils> m_network;
     std::unique_ptr<CategoriesProvider> m_categories;

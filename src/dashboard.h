@@ -4,8 +4,8 @@
 #include "providers/product_units_provider.h"
 
 #include <QList>
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>

@@ -65,9 +65,10 @@ Rectangle {
                         source: "qrc:/Tillwise/assets/logo.png"
                         Layout.preferredWidth: 80
                         Layout.preferredHeight: 80
+                        sourceSize.width: 80 * Screen.devicePixelRatio
+                        sourceSize.height: 80 * Screen.devicePixelRatio
                         fillMode: Image.PreserveAspectFit
                         smooth: true
-                        mipmap: true
                     }
                     Item {
                         Layout.fillWidth: true

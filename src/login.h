@@ -46,7 +46,10 @@ public:
     [[nodiscard]] NetworkUtils *network() const { return m_network; }
     void setNetwork(NetworkUtils *network);
     [[nodiscard]] QString blockedReason() const;
-    [[nodiscard]] bool canSubmit() const { return !m_loading && m_network && blockedReason().isEmpty(); }
+    [[nodiscard]] bool canSubmit() const
+    {
+        return !m_loading && m_network && blockedReason().isEmpty();
+    }
     [[nodiscard]] static int fieldMaxLength() { return maxLength; }
 
     /// "Login": checks both fields (all messages at once) and, when they pass, signs in. Does

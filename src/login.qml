@@ -53,6 +53,9 @@ RoutePage {
         loginState.submit(contactField.text, passwordField.text);
     }
 
+    // The cashier starts typing the contact at once.
+    Component.onCompleted: contactField.takeFocus()
+
     Flickable {
         id: scroller
 
@@ -78,8 +81,11 @@ RoutePage {
                     width: root.logoValue * 150
                     height: root.logoValue * 150
                     source: "qrc:/Tillwise/assets/logo.png"
+                    // Decoded once at its full drawn size; mipmaps would warn on every start.
+                    sourceSize.width: 150 * Screen.devicePixelRatio
+                    sourceSize.height: 150 * Screen.devicePixelRatio
                     fillMode: Image.PreserveAspectFit
-                    mipmap: true
+                    smooth: true
                     Accessible.role: Accessible.Graphic
                     Accessible.name: "Tillwise Pos"
                 }
@@ -92,11 +98,10 @@ RoutePage {
                 iconName: "phone"
                 error: loginState.contactError
                 Layout.preferredWidth: root.formWidth
-                maximumLength: loginState.fieldMaxLength
+                digitsOnly: true
+                digitsLimit: loginState.fieldMaxLength
                 inputMethodHints: Qt.ImhDigitsOnly
-                validator: RegularExpressionValidator {
-                    regularExpression: FormChecks.digitsOnly
-                }
+                onAccepted: passwordField.takeFocus()
             }
 
             LoginField {
@@ -111,14 +116,17 @@ RoutePage {
                 onAccepted: root.login()
             }
 
-            BusyIndicator {
-                visible: loginState.loading
+            // Its place is kept while hidden, so nothing moves when it shows.
+            Spinner {
+                objectName: "signingIn"
                 running: loginState.loading
+                opacity: running ? 1 : 0
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 36
-                Material.accent: Qt.rgba(1, 1, 1, 0.6)
+                color: Qt.rgba(1, 1, 1, 0.6)
                 Accessible.name: qsTr("Signing in")
+                Accessible.ignored: !running
             }
 
             Button {
@@ -136,7 +144,13 @@ RoutePage {
                 enabled: loginState.canSubmit
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: root.login()
+
+                FocusRing {
+                    control: loginButton
+                }
             }
 
             Label {
@@ -198,8 +212,14 @@ RoutePage {
         property alias echoMode: input.echoMode
         property alias maximumLength: input.maximumLength
         property alias inputMethodHints: input.inputMethodHints
-        property alias validator: input.validator
+        // Digits only, at most digitsLimit of them; a pasted number keeps its own last digits.
+        property bool digitsOnly: false
+        property int digitsLimit: -1
         signal accepted()
+
+        function takeFocus() {
+            input.forceActiveFocus();
+        }
 
         Layout.alignment: Qt.AlignHCenter
         Layout.fillWidth: false
@@ -220,11 +240,26 @@ RoutePage {
             Accessible.name: field.hint
             onAccepted: field.accepted()
 
+            // The text before the latest change, whichever of the two signals comes first.
+            property string _current
+            property string _beforeChange
+            onTextChanged: {
+                _beforeChange = _current;
+                _current = text;
+            }
+            onTextEdited: {
+                if (!field.digitsOnly)
+                    return;
+                const before = _current === text ? _beforeChange : _current;
+                const kept = FormChecks.digitsEdit(before, text, field.digitsLimit);
+                if (kept.text !== text)
+                    text = kept.text;
+                cursorPosition = kept.cursor;
+            }
+
             background: Rectangle {
                 radius: 4
                 color: Qt.rgba(0, 0, 0, 0.45)
-                border.width: input.activeFocus ? 1 : 0
-                border.color: Qt.rgba(1, 1, 1, 0.5)
             }
 
             Image {

@@ -2,6 +2,7 @@
 #include "widgets/password_accessible.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Tillwise"));
     QGuiApplication::setApplicationName(QStringLiteral("Tillwise"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tillwise"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Tillwise/assets/logo.png")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     PasswordAccessible::install();

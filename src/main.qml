@@ -78,7 +78,9 @@ ApplicationWindow {
 
         function onPushRequested(page: url, properties: var, named: bool) {
             stack.prepare(named);
-            stack.push(page, properties);
+            // The first page is there in the first frame; nothing slides into an empty window.
+            stack.push(page, properties, stack.depth === 0 ? StackView.Immediate
+                                                           : StackView.PushTransition);
         }
         function onReplaceRequested(page: url, properties: var, named: bool) {
             stack.prepare(named);

@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Tillwise
 
 // The auth gate: a waiting screen, then the sign-in page or the dashboard in its own place.
@@ -29,19 +29,21 @@ RoutePage {
             }
             Column {
                 anchors.centerIn: parent
-                spacing: (root.height - 280) / 3
+                spacing: Math.max(0, (root.height - 280) / 3)
                 Image {
                     width: 180
                     height: 180
+                    sourceSize.width: 180 * Screen.devicePixelRatio
+                    sourceSize.height: 180 * Screen.devicePixelRatio
                     source: "assets/logo.png"
                     fillMode: Image.PreserveAspectFit
                     anchors.horizontalCenter: parent.horizontalCenter
                 }
-                BusyIndicator {
+                Spinner {
                     width: 100
                     height: 100
-                    running: true
-                    Material.accent: "white"
+                    strokeWidth: 2
+                    color: "white"
                     anchors.horizontalCenter: parent.horizontalCenter
                     Accessible.name: qsTr("Loading")
                 }

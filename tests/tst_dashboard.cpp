@@ -2,6 +2,7 @@
 #include "fixture_server.h"
 #include "providers/categories_provider.h"
 #include "providers/product_units_provider.h"
+#include "test_services.h"
 #include "utils/network_utils.h"
 
 #include <QtTest>
@@ -51,21 +52,27 @@ private Q_SLOTS:
         FixtureServer server;
         server.answer("GET", "pos", {200, categoriesAnswer});
         server.answer("GET", "product-units", {200, unitsAnswer});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        const auto services = makeServices(server.baseUrl());
+        CategoriesProvider &categories = services->categories();
+        ProductUnitsProvider &units = services->productUnits();
 
         DashboardBodyState first;
+        first.setProperty("categories", QVariant::fromValue(&categories));
+        first.setProperty("productUnits", QVariant::fromValue(&units));
         first.componentComplete();
         DashboardBodyState second;
+        second.setProperty("categories", QVariant::fromValue(&categories));
+        second.setProperty("productUnits", QVariant::fromValue(&units));
         second.componentComplete();
 
         QTRY_COMPARE(server.requests().size(), 4u);
         QCOMPARE(count(server.requests(), "pos"), 2);
         QCOMPARE(count(server.requests(), "product-units"), 2);
-        QTRY_COMPARE(CategoriesProvider::instance()->categoriesList().size(), 2);
-        QTRY_COMPARE(ProductUnitsProvider::instance()->productUnitsList().size(), 2);
+        QTRY_COMPARE(categories.categoriesList().size(), 2);
+        QTRY_COMPARE(units.productUnitsList().size(), 2);
         QTest::qWait(100); // let the later answers land too
-        QCOMPARE(CategoriesProvider::instance()->categoriesList().size(), 2);
-        QCOMPARE(ProductUnitsProvider::instance()->productUnitsList().size(), 2);
+        QCOMPARE(categories.categoriesList().size(), 2);
+        QCOMPARE(units.productUnitsList().size(), 2);
     }
 };
 

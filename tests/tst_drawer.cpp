@@ -1,6 +1,7 @@
 #include "drawer_custom.h"
 #include "navigator.h"
 #include "route_table.h"
+#include "test_services.h"
 #include "utils/auth_utils.h"
 
 #include <QSettings>
@@ -29,11 +30,7 @@ class TestDrawer : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        AuthUtils::setCredentialService(u"tillwise-test-drawer"_s);
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void entriesAreFixed()
     {
@@ -134,12 +131,13 @@ private Q_SLOTS:
         QCOMPARE(closes.size(), panelCloses ? 1 : 0);
     }
 
-    void anAreaWithoutItsPageChangesNothing()
+    // Every entry is tried: one whose page is in the route table opens it; one whose page this
+    // build lacks opens nothing and moves no highlight.
+    void eachAreaOpensItsPageOrNothing()
     {
         for (int entry = 1; entry < 5; ++entry) {
             const QString route = DrawerPageState::_buttonNames()[entry].route;
-            if (RouteTable::pageFor(route))
-                continue;
+            const bool exists = RouteTable::pageFor(route).has_value();
             Navigator navigator;
             fill(navigator, {u"/"_s});
             DrawerPageState drawer;
@@ -148,15 +146,17 @@ private Q_SLOTS:
             drawer.componentComplete();
             QSignalSpy closes(&drawer, &DrawerPageState::closePanel);
             drawer.choose(entry);
-            QCOMPARE(DrawerPageState::currentIndex(), 0);
-            QCOMPARE(navigator.names(), QStringList{u"/"_s});
-            QCOMPARE(closes.size(), 0);
+            QCOMPARE(DrawerPageState::currentIndex(), exists ? entry : 0);
+            QCOMPARE(navigator.names(), exists ? QStringList({u"/"_s, route}) : QStringList{u"/"_s});
+            QCOMPARE(closes.size(), exists ? 1 : 0);
         }
     }
 
     void signOutEmptiesTheRecordAndReturnsToAGate()
     {
-        QVERIFY(AuthUtils::insertDetails(Json::parse(
+        const auto services = makeServices(QUrl(u"http://127.0.0.1:9/pos/api/web/v1/"_s));
+        AuthUtils &auth = services->auth();
+        QVERIFY(auth.insertDetails(Json::parse(
             R"({"auth_key":"k","userId":9,"contact":"1","email":"e","username":"u","profilePic":"p"})")));
         Navigator navigator;
         fill(navigator, {u"/"_s, u"/home"_s, u"/home"_s});
@@ -164,9 +164,10 @@ private Q_SLOTS:
         DrawerPageState drawer;
         drawer.setNavigator(&navigator);
         drawer.setRouteName(u"/home"_s);
+        drawer.setProperty("network", QVariant::fromValue(&services->network()));
 
         drawer._signOut();
-        QCOMPARE(AuthUtils::currentAuthKey(), QString());
+        QCOMPARE(auth.currentAuthKey(), QString());
         QSettings settings;
         QCOMPARE(settings.value(u"userId"_s).toInt(), 0);
         for (const char *key : {"contact", "email", "username", "profilePic"})

@@ -1,8 +1,11 @@
 #include "fixture_server.h"
 #include "login.h"
 #include "navigator.h"
+#include "test_services.h"
 #include "utils/auth_utils.h"
 #include "utils/network_utils.h"
+
+#include <QTemporaryDir>
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -44,19 +47,16 @@ class TestLogin : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        AuthUtils::setCredentialService(u"tillwise-test-login"_s);
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void init() { AuthUtils::clearDetails(); }
+    void init() { QSettings().clear(); }
 
     void checksRefuseLocallyWithAllMessagesAtOnce()
     {
         FixtureServer server;
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        const auto services = makeServices(server.baseUrl());
         LoginPageState state;
+        state.setNetwork(&services->network());
 
         QByteArray out = captureStdout([&] { QVERIFY(!state.submit({}, {})); });
         QCOMPARE(state.contactError(), u"Contact cannot be empty"_s);
@@ -73,16 +73,22 @@ private Q_SLOTS:
     void onlyTheContactIsWritten()
     {
         FixtureServer server;
-        server.answerOthers({200, R"({"msg":"No"})"});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        server.answerOthers({200, R"({"msg":"No"})", "application/json", {}, false, 200});
+        const auto services = makeServices(server.baseUrl());
         LoginPageState state;
+        state.setNetwork(&services->network());
         QSignalSpy messages(&state, &LoginPageState::message);
 
         const QByteArray out =
             captureStdout([&] { QVERIFY(state.submit(u"9876543210"_s, u"s3cr3t-pw"_s)); });
         QCOMPARE(out, "9876543210\n");
+        // "Login" stays disabled until the answer: a second press sends no second sign-in.
+        QVERIFY(!state.canSubmit());
+        captureStdout([&] { QVERIFY(!state.submit(u"9876543210"_s, u"s3cr3t-pw"_s)); });
         QVERIFY(messages.wait());
+        QVERIFY(state.canSubmit());
         QCOMPARE(state.contactError(), QString());
+        QCOMPARE(server.requests().size(), 1u);
     }
 
     void eachAnswerLeadsToItsOutcome_data()
@@ -118,12 +124,14 @@ private Q_SLOTS:
 
         FixtureServer server;
         server.answer("POST", "auths/login", {401, body.toStdString(), contentType.toStdString()});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        const auto services = makeServices(server.baseUrl());
+        const AuthUtils &auth = services->auth();
         Navigator navigator;
         QVERIFY(navigator.pushNamed(u"/"_s));
         QSignalSpy replaced(&navigator, &Navigator::replaceRequested);
         LoginPageState state;
         state.setNavigator(&navigator);
+        state.setNetwork(&services->network());
         QSignalSpy messages(&state, &LoginPageState::message);
         QSignalSpy signedIn(&state, &LoginPageState::signedIn);
 
@@ -135,7 +143,7 @@ private Q_SLOTS:
         if (message.isEmpty()) {
             QCOMPARE(messages.size(), 0);
             QCOMPARE(signedIn.size(), 1);
-            QCOMPARE(AuthUtils::currentAuthKey(), u"k-123"_s);
+            QCOMPARE(auth.currentAuthKey(), u"k-123"_s);
             QCOMPARE(QSettings().value(u"userId"_s).toInt(), 5);
             // The dashboard takes the gate's place: going back cannot reach the sign-in page.
             QCOMPARE(replaced.size(), 1);
@@ -145,27 +153,75 @@ private Q_SLOTS:
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages.at(0).at(0).toString(), message);
             QCOMPARE(signedIn.size(), 0);
-            QCOMPARE(AuthUtils::currentAuthKey(), QString());
+            QCOMPARE(auth.currentAuthKey(), QString());
             QCOMPARE(QSettings().value(u"userId"_s).toInt(), 0);
             QCOMPARE(navigator.names(), QStringList{u"/"_s});
         }
     }
 
-    void unreachableServerIsSaidPlainly()
+    void failedExchangesAreSaidPlainly_data()
     {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close(); // nothing listens there now
-        QVERIFY(NetworkUtils::setBaseUrl(QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(port))));
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing listens") << u"dead port"_s << LoginPageState::serverUnreachable;
+        QTest::newRow("connection dropped") << u"hang up"_s << LoginPageState::serverUnreachable;
+        QTest::newRow("no answer in time") << u"silent"_s << LoginPageState::serverTimedOut;
+        QTest::newRow("untrusted certificate") << u"tls"_s << LoginPageState::serverUntrusted;
+    }
+
+    void failedExchangesAreSaidPlainly()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const TestCertificates certs = TestCertificates::make(dir.path());
+        std::unique_ptr<FixtureServer> server;
+        NetworkConfiguration config;
+        if (failure == u"dead port") {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            config.setBaseUrl(
+                QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(probe.serverPort())));
+        } else {
+            server = failure == u"tls" ? std::make_unique<FixtureServer>(certs.untrustedCertFile,
+                                                                         certs.untrustedKeyFile)
+                                       : std::make_unique<FixtureServer>();
+            FixtureServer::Answer answer{200, goodAnswer};
+            answer.hangUp = failure == u"hang up";
+            answer.delayMs = failure == u"silent" ? 3000 : 0;
+            server->answerOthers(answer);
+            config.setBaseUrl(server->baseUrl());
+        }
+        config.caFile = certs.caFile;
+        config.timeoutSeconds = 1;
+        const auto services = makeServices(config);
 
         LoginPageState state;
+        state.setNetwork(&services->network());
         QSignalSpy messages(&state, &LoginPageState::message);
         captureStdout([&] { QVERIFY(state.submit(u"9876543210"_s, u"pw"_s)); });
-        QVERIFY(messages.wait());
-        QCOMPARE(messages.at(0).at(0).toString(), LoginPageState::serverUnreachable);
+        QVERIFY(messages.wait(5000));
+        QCOMPARE(messages.at(0).at(0).toString(), message);
         QVERIFY(!state.loading());
-        QCOMPARE(AuthUtils::currentAuthKey(), QString());
+        QVERIFY(state.canSubmit());
+        QCOMPARE(services->auth().currentAuthKey(), QString());
+        if (server && failure != u"tls")
+            QCOMPARE(server->requests().size(), 1u);
+    }
+
+    void refusedAddressBlocksSignIn()
+    {
+        const auto services = makeServices(QUrl(u"http://192.0.2.7:8080/pos/api/web/v1/"_s));
+        LoginPageState state;
+        state.setNetwork(&services->network());
+        QCOMPARE(state.blockedReason(),
+                 u"The server address http://192.0.2.7:8080/pos/api/web/v1/ is not allowed: use "
+                 "https."_s);
+        QVERIFY(!state.canSubmit());
+        QSignalSpy messages(&state, &LoginPageState::message);
+        captureStdout([&] { QVERIFY(!state.submit(u"9876543210"_s, u"typed-pw"_s)); });
+        QVERIFY(!state.loading());
+        QCOMPARE(messages.size(), 0);
     }
 };
 

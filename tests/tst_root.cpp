@@ -12,11 +12,7 @@ class TestRoot : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        AuthUtils::setCredentialService(u"tillwise-test-gate"_s);
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void verdictComesAfterTwoSeconds_data()
     {
@@ -31,33 +27,43 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QString, verdict);
-        if (key.isEmpty()) {
-            AuthUtils::clearDetails();
-        } else {
-            QVERIFY(AuthUtils::insertDetails({{"auth_key", key.toStdString()},
-                                              {"userId", 1},
-                                              {"contact", ""},
-                                              {"email", ""},
-                                              {"username", ""},
-                                              {"profilePic", ""}}));
-        }
+        AuthUtils auth({}, nullptr);
+        const auto signIn = [&auth](const QString &k) {
+            QVERIFY(auth.insertDetails({{"auth_key", k.toStdString()},
+                                        {"userId", 1},
+                                        {"contact", ""},
+                                        {"email", ""},
+                                        {"username", ""},
+                                        {"profilePic", ""}}));
+        };
+        if (key.isEmpty())
+            auth.clearDetails();
+        else
+            signIn(key);
 
         RootPageState gate;
+        QCOMPARE(gate.property("delayMs").toInt(), 2000);
+        const int delayMs = 300;
+        gate.setProperty("delayMs", delayMs);
+        gate.setProperty("auth", QVariant::fromValue(&auth));
         QCOMPARE(gate.statusText(), u"AuthStatus.notDetermined"_s);
         QSignalSpy decided(&gate, &RootPageState::statusChanged);
         QElapsedTimer clock;
         clock.start();
         gate.start();
+
+        // The key read before the delay decides: a change during the wait is not watched.
+        QTest::qWait(50);
+        QCOMPARE(gate.statusText(), u"AuthStatus.notDetermined"_s);
+        if (key.isEmpty())
+            signIn(u"late"_s);
+        else
+            auth.clearDetails();
+
         QVERIFY(decided.wait(5000));
-        QVERIFY2(clock.elapsed() >= RootPageState::verdictDelayMs,
-                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= delayMs, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(gate.statusText(), verdict);
         QCOMPARE(decided.size(), 1);
-
-        // The key read before the delay decides; a later change is not watched.
-        AuthUtils::clearDetails();
-        QTest::qWait(50);
-        QCOMPARE(gate.statusText(), verdict);
     }
 };
 

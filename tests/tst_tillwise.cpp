@@ -2,6 +2,8 @@
 #include "platform.h"
 #include "tillwise.h"
 
+#include "test_services.h"
+
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -52,7 +54,9 @@ private Q_SLOTS:
 
     void windowOpensOnTheGate()
     {
+        const auto services = makeServices(QUrl(u"http://127.0.0.1:9/pos/api/web/v1/"_s));
         QQmlApplicationEngine engine;
+        services->registerWith(engine);
         engine.addImportPath(u"qrc:/"_s);
         engine.load(QUrl(u"qrc:/Tillwise/main.qml"_s));
         QCOMPARE(engine.rootObjects().size(), 1);

@@ -1,7 +1,13 @@
 #include "api.h"
 
+#include "auth.h"
+#include "clock.h"
+#include "idempotency.h"
 #include "money.h"
+#include "sign_in_guard.h"
 #include "store.h"
+#include "text.h"
+#include "write_batcher.h"
 
 #include <cctype>
 #include <chrono>
@@ -22,6 +28,7 @@ struct Context
     Response &res;
     Database &db;
     std::optional<User> user;
+    std::string body; // read only once the caller is known
 };
 
 void sendJson(Response &res, int status, const Json &body)
@@ -37,6 +44,17 @@ Json errorObject(int status, const std::string &code, const std::string &message
     return Json{{"status", status}, {"error", code}, {"message", message}};
 }
 
+/// `withMsg`: the sign-in page shows "msg", so its refusals carry one.
+void sendError(Response &res, const ApiError &e, bool withMsg = false)
+{
+    if (e.status() == 401)
+        res.set_header("WWW-Authenticate", "Bearer");
+    Json error = errorObject(e.status(), e.code(), e.what());
+    if (withMsg)
+        error["msg"] = e.what();
+    sendJson(res, e.status(), error);
+}
+
 [[noreturn]] void badRequest(const std::string &message)
 {
     throw ApiError(400, "bad_request", message);
@@ -49,25 +67,53 @@ Json errorObject(int status, const std::string &code, const std::string &message
 
 // --- request reading --------------------------------------------------------------------------
 
-Json parseBody(const Request &req)
+/// True when the request announces a body, whether by length or in chunks.
+bool declaresBody(const Request &req)
 {
-    const std::string type = req.get_header_value("Content-Type");
+    return req.has_header("Transfer-Encoding") ||
+           (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
+/// Reads the body through `reader`, refusing it (413) as soon as it is known to exceed `limit`:
+/// by its declared length before a byte is read, or, for a chunked body, at the chunk that
+/// crosses the limit.
+std::string readBody(const Request &req, const httplib::ContentReader &reader, size_t limit)
+{
+    const ApiError tooLarge(413, "too_large", "the request body is too large");
+    if (req.has_header("Content-Length")) {
+        const std::string length = req.get_header_value("Content-Length");
+        if (length.empty() || length.size() > 12 ||
+            length.find_first_not_of("0123456789") != std::string::npos)
+            throw ApiError(400, "bad_request", "the Content-Length header is not a number");
+        if (std::stoull(length) > limit)
+            throw tooLarge;
+    }
+    std::string body;
+    bool over = false;
+    const bool complete = reader([&](const char *data, size_t size) {
+        over = body.size() + size > limit;
+        if (!over)
+            body.append(data, size);
+        return !over;
+    });
+    if (over)
+        throw tooLarge;
+    if (!complete)
+        throw ApiError(400, "bad_request", "the request body could not be read");
+    return body;
+}
+
+Json parseBody(const Context &c)
+{
+    const std::string type = c.req.get_header_value("Content-Type");
     if (type.rfind("application/json", 0) != 0)
         throw ApiError(415, "unsupported_media_type", "the body must be application/json");
-    Json body = Json::parse(req.body, nullptr, false);
+    Json body = Json::parse(c.body, nullptr, false);
     if (body.is_discarded())
         badRequest("the body is not valid JSON");
     if (!body.is_object())
         badRequest("the body must be a JSON object");
     return body;
-}
-
-size_t codePoints(const std::string &s)
-{
-    size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
 }
 
 bool hasControl(const std::string &s, bool allowNewlines)
@@ -196,6 +242,45 @@ void sendPage(Response &res, const PageResult &page)
     sendJson(res, 200, page.items);
 }
 
+/// A change sent with an Idempotency-Key by a signed-in cashier; nothing for reads, sign-in and
+/// requests without the header.
+std::optional<IdempotentRequest> idempotentRequest(const Context &c)
+{
+    const Request &req = c.req;
+    if (!c.user || req.method == "GET" || !req.has_header("Idempotency-Key"))
+        return std::nullopt;
+    IdempotentRequest keyed;
+    keyed.userId = c.user->id;
+    keyed.key = req.get_header_value("Idempotency-Key");
+    if (!isValidIdempotencyKey(keyed.key))
+        badRequest("the Idempotency-Key header must be 1 to 255 printable characters");
+    keyed.digest = sha256Hex(req.method + '\n' + req.target + '\n' + c.body);
+    return keyed;
+}
+
+/// Runs a change. With an Idempotency-Key its answer is looked up and stored in the same
+/// transaction as the change itself: a repeat finds the first attempt's answer, never a half.
+void applyChange(Context &c, const std::function<void(Context &)> &handler)
+{
+    const auto keyed = idempotentRequest(c);
+    if (!keyed) {
+        handler(c);
+        return;
+    }
+    const std::int64_t now = unixSeconds();
+    if (const auto stored = storedAnswer(c.db, *keyed, now)) {
+        c.res.status = stored->status;
+        c.res.set_content(stored->body, "application/json; charset=utf-8");
+        return;
+    }
+    try {
+        handler(c);
+    } catch (const ApiError &e) {
+        sendError(c.res, e);
+    }
+    storeAnswer(c.db, *keyed, {c.res.status, c.res.body}, now);
+}
+
 std::string bearerToken(const Request &req)
 {
     const std::string header = req.get_header_value("Authorization");
@@ -297,92 +382,139 @@ bool decodeSegment(const std::string &raw, std::string &out)
     return true;
 }
 
-void installApi(httplib::Server &server, DatabasePool &pool,
-                std::function<void(const std::string &)> log)
+void installApi(httplib::Server &server, DatabasePool &pool, WriteBatcher &writer,
+                SignInGuard &guard, const ApiSettings &settings)
 {
     // Argon2 takes 64 MiB per check; two at a time bounds what a flood of sign-ins can cost.
     static std::counting_semaphore<2> signInSlots(2);
 
-    const auto say = [log](const std::string &line) {
+    const auto say = [log = settings.log](const std::string &line) {
         if (log)
             log(line);
     };
 
-    const auto route = [&pool, say](bool needsAuth, std::function<void(Context &)> handler) {
-        return [&pool, say, needsAuth, handler](const Request &req, Response &res) {
-            try {
-                auto db = pool.acquire();
-                Context ctx{req, res, *db, std::nullopt};
-                if (needsAuth) {
-                    const std::string token = bearerToken(req);
-                    if (!token.empty())
-                        ctx.user = userForToken(*db, token);
-                    if (!ctx.user)
-                        throw ApiError(401, "unauthorized",
-                                       "sign in first: send Authorization: Bearer <auth key>");
-                }
-                handler(ctx);
-            } catch (const ApiError &e) {
-                if (e.status() == 401)
-                    res.set_header("WWW-Authenticate", "Bearer");
-                sendJson(res, e.status(), errorObject(e.status(), e.code(), e.what()));
-            } catch (const DbError &e) {
-                if (e.busy()) {
-                    res.set_header("Retry-After", "1");
-                    sendJson(res, 503, errorObject(503, "busy", "the database is busy, try again"));
-                } else if (e.constraint()) {
-                    sendJson(res, 409,
-                             errorObject(409, "conflict", "the change conflicts with stored data"));
-                } else {
-                    say(std::string("database error: ") + e.what());
-                    sendJson(res, 500, errorObject(500, "internal", "internal error"));
-                }
-            } catch (const std::exception &e) {
-                say(std::string("internal error: ") + e.what());
+    using Handler = std::function<void(Context &)>;
+    const auto serve = [&pool, &writer, say, limit = settings.maxBodyBytes](
+                           bool needsAuth, const Handler &handler, const Request &req,
+                           Response &res, const httplib::ContentReader *reader) {
+        // A body left unread (refused before reading, or too large) would be taken for the next
+        // request on this connection: such a connection is closed after the answer.
+        bool bodyUnread = declaresBody(req);
+        try {
+            auto db = pool.acquire();
+            Context ctx{req, res, *db, std::nullopt, {}};
+            if (needsAuth) {
+                const std::string token = bearerToken(req);
+                if (!token.empty())
+                    ctx.user = userForToken(*db, token);
+                if (!ctx.user)
+                    throw ApiError(401, "unauthorized",
+                                   "sign in first: send Authorization: Bearer <auth key>");
+            }
+            if (reader) {
+                ctx.body = readBody(req, *reader, limit);
+                bodyUnread = false;
+            }
+            if (!reader || !ctx.user) {
+                handler(ctx); // reads and sign-in
+            } else {
+                // A change runs on the writer and is answered once it is committed, together
+                // with whatever other changes arrived meanwhile.
+                writer.run([&](Database &wdb) {
+                    Context change{req, res, wdb, ctx.user, std::move(ctx.body)};
+                    applyChange(change, handler);
+                });
+            }
+        } catch (const ApiError &e) {
+            sendError(res, e, !needsAuth);
+        } catch (const DbError &e) {
+            if (e.busy()) {
+                res.set_header("Retry-After", "1");
+                sendJson(res, 503, errorObject(503, "busy", "the database is busy, try again"));
+            } else if (e.constraint()) {
+                sendJson(res, 409,
+                         errorObject(409, "conflict", "the change conflicts with stored data"));
+            } else {
+                say(std::string("database error: ") + e.what());
                 sendJson(res, 500, errorObject(500, "internal", "internal error"));
             }
+        } catch (const std::exception &e) {
+            say(std::string("internal error: ") + e.what());
+            sendJson(res, 500, errorObject(500, "internal", "internal error"));
+        }
+        if (bodyUnread)
+            res.set_header("Connection", "close");
+    };
+    // Reads: no body is expected.
+    const auto route = [serve](bool needsAuth, Handler handler) {
+        return [serve, needsAuth, handler](const Request &req, Response &res) {
+            serve(needsAuth, handler, req, res, nullptr);
+        };
+    };
+    // Changes: httplib hands over the body unread, so the caller is checked first.
+    const auto changeRoute = [serve](bool needsAuth, Handler handler) {
+        return [serve, needsAuth, handler](const Request &req, Response &res,
+                                           const httplib::ContentReader &reader) {
+            serve(needsAuth, handler, req, res, &reader);
         };
     };
     const std::string base = kApiBase;
 
     // --- sign-in --------------------------------------------------------------------------
-    server.Post(base + "auths/login", [route](const Request &req, Response &res) {
-        route(false, [](Context &c) {
+    server.Post(
+        base + "auths/login", changeRoute(false, [&guard, say](Context &c) {
             // Every refusal carries "msg": that is what the sign-in page shows.
             try {
-                const Json body = parseBody(c.req);
+                const Json body = parseBody(c);
                 const std::string username = requiredText(body, "username", {100, false, true});
                 const std::string password = requiredText(body, "password", {1024});
+                const std::string who =
+                    "contact " + printable(username) + " from " + c.req.remote_addr;
+                const auto now = SignInGuard::Clock::now();
+                if (const auto minutes = guard.blockedMinutes(username, c.req.remote_addr, now)) {
+                    say("sign-in refused, too many attempts: " + who);
+                    const std::string msg =
+                        "Too many attempts. Try again in " + std::to_string(*minutes) + " minutes.";
+                    Json error = errorObject(429, "too_many_attempts", msg);
+                    error["msg"] = msg;
+                    c.res.set_header("Retry-After", std::to_string(*minutes * 60));
+                    sendJson(c.res, 429, error);
+                    return;
+                }
                 signInSlots.acquire();
-                std::pair<int, Json> answer;
+                SignIn result;
                 try {
-                    answer = login(c.db, username, password);
+                    result = login(c.db, username, password);
                 } catch (...) {
                     signInSlots.release();
                     throw;
                 }
                 signInSlots.release();
-                sendJson(c.res, answer.first, answer.second);
+                if (result.ok) {
+                    guard.recordSuccess(username);
+                    say("sign-in: " + who);
+                } else {
+                    guard.recordFailure(username, c.req.remote_addr, now);
+                    say("sign-in failed, " + result.outcome + ": " + who);
+                }
+                sendJson(c.res, result.status, result.body);
             } catch (const ApiError &e) {
-                Json error = errorObject(e.status(), e.code(), e.what());
-                error["msg"] = e.what();
-                sendJson(c.res, e.status(), error);
+                sendError(c.res, e, true);
             }
-        })(req, res);
-    });
+        }));
 
     // --- categories -----------------------------------------------------------------------
     server.Get(base + "categories", route(true, [](Context &c) {
                    sendPage(c.res, listCategories(c.db, pageOf(c.req)));
                }));
-    server.Post(base + "categories", route(true, [](Context &c) {
-                    sendJson(c.res, 201, createCategory(c.db, categoryInput(parseBody(c.req))));
+    server.Post(base + "categories", changeRoute(true, [](Context &c) {
+                    sendJson(c.res, 201, createCategory(c.db, categoryInput(parseBody(c))));
                 }));
-    server.Put(base + "categories/([^/]+)", route(true, [](Context &c) {
+    server.Put(base + "categories/([^/]+)", changeRoute(true, [](Context &c) {
                    const auto id = parseId(c.req.matches[1], "the category id");
-                   sendJson(c.res, 200, updateCategory(c.db, id, categoryInput(parseBody(c.req))));
+                   sendJson(c.res, 200, updateCategory(c.db, id, categoryInput(parseBody(c))));
                }));
-    server.Delete(base + "categories/([^/]+)", route(true, [](Context &c) {
+    server.Delete(base + "categories/([^/]+)", changeRoute(true, [](Context &c) {
                       const auto id = parseId(c.req.matches[1], "the category id");
                       deleteCategory(c.db, id);
                       sendJson(c.res, 200, Json{{"deleted", true}, {"id", id}});
@@ -391,18 +523,17 @@ void installApi(httplib::Server &server, DatabasePool &pool,
     // --- products -------------------------------------------------------------------------
     server.Get(base + "products",
                route(true, [](Context &c) { sendPage(c.res, listProducts(c.db, pageOf(c.req))); }));
-    server.Post(base + "products", route(true, [](Context &c) {
-                    const Json product = createProduct(c.db, productInput(parseBody(c.req), false));
+    server.Post(base + "products", changeRoute(true, [](Context &c) {
+                    const Json product = createProduct(c.db, productInput(parseBody(c), false));
                     sendJson(c.res, 201, Json::array({product}));
                 }));
-    server.Put(base + "products/([^/]+)", route(true, [](Context &c) {
+    server.Put(base + "products/([^/]+)", changeRoute(true, [](Context &c) {
                    const auto id = parseId(c.req.matches[1], "the product id");
-                   const Json product =
-                       updateProduct(c.db, id, productInput(parseBody(c.req), true));
+                   const Json product = updateProduct(c.db, id, productInput(parseBody(c), true));
                    sendJson(c.res, 200, Json::array({product}));
                }));
     server.Delete(
-        base + "products/([^/]+)", route(true, [](Context &c) {
+        base + "products/([^/]+)", changeRoute(true, [](Context &c) {
             const auto configId = parseId(c.req.matches[1], "the config product id");
             deleteProduct(c.db, configId);
             sendJson(c.res, 200, Json{{"deleted", true}, {"config_product_id", configId}});
@@ -427,8 +558,8 @@ void installApi(httplib::Server &server, DatabasePool &pool,
 
     // --- orders ---------------------------------------------------------------------------
     server.Post(
-        base + "pos/create-order", route(true, [](Context &c) {
-            const Json body = parseBody(c.req);
+        base + "pos/create-order", changeRoute(true, [](Context &c) {
+            const Json body = parseBody(c);
             const std::string contact = requiredText(body, "customer_no", {16, false, true});
             const bool plus = contact[0] == '+';
             const std::string digits = contact.substr(plus ? 1 : 0);
@@ -439,8 +570,8 @@ void installApi(httplib::Server &server, DatabasePool &pool,
             sendJson(c.res, 200, createOrder(c.db, contact, name, c.user->id));
         }));
     const auto lineRoute = [&](const char *path, LineChange change) {
-        server.Post(base + path, route(true, [change](Context &c) {
-                        const Json body = parseBody(c.req);
+        server.Post(base + path, changeRoute(true, [change](Context &c) {
+                        const Json body = parseBody(c);
                         const std::string saleNo = saleNumber(body, "saleNo");
                         const auto item = parseId(requiredText(body, "itemId", {16}), "\"itemId\"");
                         sendJson(c.res, 200, changeLine(c.db, saleNo, item, change));
@@ -449,14 +580,14 @@ void installApi(httplib::Server &server, DatabasePool &pool,
     lineRoute("pos/add-items-list", LineChange::Add);
     lineRoute("pos/decrease-items-list", LineChange::Decrease);
     lineRoute("pos/delete-items-list", LineChange::Remove);
-    server.Post(base + "pos/add-items-list-barcode", route(true, [](Context &c) {
-                    const Json body = parseBody(c.req);
+    server.Post(base + "pos/add-items-list-barcode", changeRoute(true, [](Context &c) {
+                    const Json body = parseBody(c);
                     const std::string saleNo = saleNumber(body, "saleNo");
                     const std::string barcode = requiredText(body, "barcode", {32, false, true});
                     sendJson(c.res, 200, addLineByBarcode(c.db, saleNo, barcode));
                 }));
-    server.Post(base + "pos/generate-bill", route(true, [](Context &c) {
-                    const Json body = parseBody(c.req);
+    server.Post(base + "pos/generate-bill", changeRoute(true, [](Context &c) {
+                    const Json body = parseBody(c);
                     BillInput in;
                     in.saleNo = saleNumber(body, "saleno");
                     in.subtotal = number(body, "subtotal");
@@ -467,12 +598,23 @@ void installApi(httplib::Server &server, DatabasePool &pool,
                     in.pay = requiredText(body, "pay", {10});
                     sendJson(c.res, 200, generateBill(c.db, in));
                 }));
-    server.Post(base + "pos/cancel-order", route(true, [](Context &c) {
-                    const Json body = parseBody(c.req);
+    server.Post(base + "pos/cancel-order", changeRoute(true, [](Context &c) {
+                    const Json body = parseBody(c);
                     sendJson(c.res, 200, cancelOrder(c.db, saleNumber(body, "saleno")));
                 }));
     server.Get(base + "orders",
                route(true, [](Context &c) { sendPage(c.res, listOrders(c.db, pageOf(c.req))); }));
+
+    // Any other change is refused without reading its body, which could be of any size.
+    const auto noRoute = [](const Request &req, Response &res, const httplib::ContentReader &) {
+        sendJson(res, 404, errorObject(404, "http_404", "no such route"));
+        if (declaresBody(req))
+            res.set_header("Connection", "close");
+    };
+    server.Post(".*", noRoute);
+    server.Put(".*", noRoute);
+    server.Patch(".*", noRoute);
+    server.Delete(".*", noRoute);
 }
 
 } // namespace tillwise

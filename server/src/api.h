@@ -14,10 +14,23 @@ namespace tillwise {
 /// Every route lives under this path; the tills append their paths to it.
 inline constexpr const char *kApiBase = "/pos/api/web/v1/";
 
-/// Registers every route of the back end on `server`. `log` receives one line per request
-/// (method, path, status, time) and the reasons for internal errors; it may be empty.
-void installApi(httplib::Server &server, DatabasePool &pool,
-                std::function<void(const std::string &)> log);
+class SignInGuard;
+class WriteBatcher;
+
+struct ApiSettings
+{
+    /// Larger bodies are refused (413) without being read whole, whether sent with a length or
+    /// in chunks.
+    size_t maxBodyBytes = 64 * 1024;
+    /// Receives sign-ins and the reasons for internal errors; may be empty.
+    std::function<void(const std::string &)> log;
+};
+
+/// Registers every route of the back end on `server`. Changes are read only after the caller's
+/// auth key has been checked and run on `writer`; reads use `pool`. `guard` keeps count of
+/// failed sign-ins.
+void installApi(httplib::Server &server, DatabasePool &pool, WriteBatcher &writer,
+                SignInGuard &guard, const ApiSettings &settings);
 
 /// Percent-decodes one path segment as sent ("%2F" → "/"); a plus stays a plus. Returns false
 /// for a malformed escape.

@@ -1,5 +1,7 @@
 #include "auth.h"
 
+#include "text.h"
+
 #include <sodium.h>
 #include <stdexcept>
 
@@ -33,20 +35,38 @@ std::string newToken()
     return hex;
 }
 
-std::string tokenDigest(const std::string &token)
+std::string sha256Hex(std::string_view data)
 {
     unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(token.data()), token.size());
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(data.data()), data.size());
     char hex[sizeof digest * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
     return hex;
+}
+
+std::string tokenDigest(const std::string &token)
+{
+    return sha256Hex(token);
+}
+
+std::string passwordProblem(const std::string &password)
+{
+    const size_t length = codePoints(password);
+    if (length < kPasswordMinLength || length > kPasswordMaxLength)
+        return "a cashier password must have 8 to 10 characters (it has " + std::to_string(length) +
+               ")";
+    for (unsigned char c : password) {
+        if (c < 0x20 || c == 0x7f)
+            return "a cashier password must not hold control characters";
+    }
+    return {};
 }
 
 std::string randomPassword()
 {
     static constexpr char alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789";
     std::string password;
-    for (int i = 0; i < 16; ++i)
+    for (size_t i = 0; i < kPasswordMaxLength; ++i)
         password += alphabet[randombytes_uniform(sizeof alphabet - 1)];
     return password;
 }

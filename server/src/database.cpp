@@ -152,26 +152,38 @@ int Database::changes() const
     return sqlite3_changes(m_db);
 }
 
-Transaction::Transaction(Database &db) : m_db(db)
+bool Database::inTransaction() const
 {
-    m_db.exec("BEGIN IMMEDIATE");
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+Transaction::Transaction(Database &db) : m_db(db), m_nested(db.inTransaction())
+{
+    if (!m_nested && m_db.writeQueue())
+        m_queued = std::unique_lock(*m_db.writeQueue());
+    m_db.exec(m_nested ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done) {
-        try {
+    if (m_done)
+        return;
+    try {
+        if (m_nested)
+            m_db.exec("ROLLBACK TO nested; RELEASE nested");
+        else if (m_db.inTransaction())
             m_db.exec("ROLLBACK");
-        } catch (const DbError &) {
-            // The statement that failed may already have rolled back; nothing more to undo.
-        }
+    } catch (const DbError &) {
+        // The statement that failed may already have rolled back; nothing more to undo.
     }
 }
 
 void Transaction::commit()
 {
-    m_db.exec("COMMIT");
+    m_db.exec(m_nested ? "RELEASE nested" : "COMMIT");
     m_done = true;
+    if (m_queued)
+        m_queued.unlock();
 }
 
 DatabasePool::Lease::~Lease()
@@ -190,7 +202,9 @@ DatabasePool::Lease DatabasePool::acquire()
             return Lease(*this, std::move(db));
         }
     }
-    return Lease(*this, std::make_unique<Database>(m_path));
+    auto db = std::make_unique<Database>(m_path);
+    db->shareWriteQueue(&m_writeQueue);
+    return Lease(*this, std::move(db));
 }
 
 void DatabasePool::release(std::unique_ptr<Database> db)

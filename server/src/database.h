@@ -85,13 +85,23 @@ public:
     void exec(const char *sql);
     [[nodiscard]] std::int64_t lastInsertId() const;
     [[nodiscard]] int changes() const;
+    [[nodiscard]] bool inTransaction() const;
+    [[nodiscard]] sqlite3 *handle() const { return m_db; }
+
+    /// Writers of one process queue on this mutex before asking SQLite for the write lock:
+    /// SQLite's own wait for a busy lock sleeps in steps of up to 100 ms, which a till feels.
+    void shareWriteQueue(std::mutex *queue) { m_writeQueue = queue; }
+    [[nodiscard]] std::mutex *writeQueue() const { return m_writeQueue; }
 
 private:
     sqlite3 *m_db = nullptr;
+    std::mutex *m_writeQueue = nullptr;
 };
 
 /// BEGIN IMMEDIATE takes the write lock up front, so a read-modify-write of an order cannot
 /// interleave with another writer: the second one waits for the first to commit.
+/// Inside another transaction it becomes a savepoint: its own failure undoes only its own changes,
+/// and the outer transaction decides whether anything is kept.
 class Transaction
 {
 public:
@@ -103,6 +113,8 @@ public:
 
 private:
     Database &m_db;
+    std::unique_lock<std::mutex> m_queued;
+    bool m_nested = false;
     bool m_done = false;
 };
 
@@ -135,6 +147,7 @@ private:
 
     std::string m_path;
     std::mutex m_mutex;
+    std::mutex m_writeQueue;
     std::vector<std::unique_ptr<Database>> m_idle;
 };
 

@@ -2,7 +2,11 @@
 
 #include "api.h"
 #include "database.h"
+#include "schema.h"
+#include "sign_in_guard.h"
 #include "store.h"
+#include "text.h"
+#include "write_batcher.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,18 +24,7 @@ thread_local std::chrono::steady_clock::time_point t_requestStart;
 /// The path as sent, with anything unprintable escaped, so a crafted path cannot forge log lines.
 std::string printablePath(const httplib::Request &req)
 {
-    const std::string raw = req.target.substr(0, req.target.find('?'));
-    std::string out;
-    for (unsigned char c : raw) {
-        if (c < 0x20 || c >= 0x7f) {
-            char buf[5];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return printable(req.target.substr(0, req.target.find('?')), 2000);
 }
 
 } // namespace
@@ -40,7 +33,9 @@ struct Server::Impl
 {
     explicit Impl(const std::string &dbPath) : pool(dbPath) {}
     DatabasePool pool;
-    std::unique_ptr<httplib::Server> http;
+    SignInGuard guard;
+    std::unique_ptr<WriteBatcher> writer;
+    std::unique_ptr<HttpEngine> http;
     std::thread thread;
     std::atomic<bool> finished{false};
 };
@@ -63,27 +58,18 @@ void Server::start()
 {
     {
         auto db = m_impl->pool.acquire();
-        createSchema(*db);
+        migrateSchema(*db);
     }
+    m_impl->writer = std::make_unique<WriteBatcher>(m_options.dbPath);
 
     if (m_options.tlsCert.empty() != m_options.tlsKey.empty())
         throw std::runtime_error("a TLS certificate needs its key and a key its certificate");
-    if (!m_options.tlsCert.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(m_options.tlsCert.c_str(),
-                                                        m_options.tlsKey.c_str());
-        if (!tls->is_valid())
-            throw std::runtime_error("cannot load the TLS certificate " + m_options.tlsCert +
-                                     " with the key " + m_options.tlsKey);
-        m_impl->http = std::move(tls);
-    } else {
-        m_impl->http = std::make_unique<httplib::Server>();
-    }
-    httplib::Server &http = *m_impl->http;
-
+    SSL_CTX *tls = m_options.tlsCert.empty()
+                       ? nullptr
+                       : HttpEngine::makeTlsContext(m_options.tlsCert, m_options.tlsKey);
+    m_impl->http = std::make_unique<HttpEngine>(m_options.limits, tls);
+    HttpEngine &http = *m_impl->http;
     http.set_payload_max_length(m_options.maxBodyBytes);
-    http.set_read_timeout(10);
-    http.set_write_timeout(10);
-    http.set_keep_alive_timeout(5);
 
     http.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
         t_requestStart = std::chrono::steady_clock::now();
@@ -113,7 +99,7 @@ void Server::start()
                         "application/json; charset=utf-8");
     });
     if (m_options.log) {
-        http.set_logger(
+        http.setRequestLogger(
             [log = m_options.log](const httplib::Request &req, const httplib::Response &res) {
                 const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
                     std::chrono::steady_clock::now() - t_requestStart);
@@ -124,20 +110,12 @@ void Server::start()
             });
     }
 
-    installApi(http, m_impl->pool, m_options.log);
+    installApi(http, m_impl->pool, *m_impl->writer, m_impl->guard,
+               {m_options.maxBodyBytes, m_options.log});
 
-    if (m_options.port == 0) {
-        m_port = http.bind_to_any_port(m_options.host);
-        if (m_port < 0)
-            throw std::runtime_error("cannot listen on " + m_options.host);
-    } else {
-        if (!http.bind_to_port(m_options.host, m_options.port))
-            throw std::runtime_error("cannot listen on " + m_options.host + ":" +
-                                     std::to_string(m_options.port));
-        m_port = m_options.port;
-    }
+    m_port = http.bindListener(m_options.host, m_options.port);
     m_impl->thread = std::thread([impl = m_impl.get()] {
-        impl->http->listen_after_bind();
+        impl->http->serve();
         impl->finished = true;
     });
     // stop() before the loop runs would be lost and join() would hang.
@@ -150,9 +128,10 @@ void Server::stop()
     if (!m_impl || !m_impl->http)
         return;
     if (m_impl->thread.joinable()) {
-        m_impl->http->stop();
+        m_impl->http->shutdown();
         m_impl->thread.join();
     }
+    m_impl->http.reset();
 }
 
 std::string Server::baseUrl() const

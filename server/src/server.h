@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http_engine.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +16,8 @@ struct ServerOptions
     std::string tlsCert; // both empty: plain HTTP
     std::string tlsKey;
     size_t maxBodyBytes = 64 * 1024;
+    /// Time-outs and sizes of the connection handling.
+    EngineLimits limits;
     /// One line per request and the reasons of internal errors; empty: silent.
     std::function<void(const std::string &)> log;
 };
@@ -29,7 +33,8 @@ public:
     Server &operator=(const Server &) = delete;
 
     /// Prepares the schema, binds and starts serving on a thread; returns once connections are
-    /// accepted. Throws std::runtime_error when the address cannot be bound or TLS cannot load.
+    /// accepted. Throws std::runtime_error when the address cannot be bound (a port in use by
+    /// another server included) or TLS cannot load.
     void start();
     void stop();
 

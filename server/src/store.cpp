@@ -1,9 +1,10 @@
 #include "store.h"
 
 #include "auth.h"
+#include "clock.h"
 #include "money.h"
+#include "text.h"
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -11,19 +12,10 @@ namespace tillwise {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-
 // A key that has not been used for this long stops working; a till in daily use never sees it.
 constexpr std::int64_t kSessionIdleSeconds = 30 * 24 * 3600;
 // last_used_at is refreshed at most this often, so that reads do not all turn into writes.
 constexpr std::int64_t kSessionTouchSeconds = 3600;
-
-std::int64_t nowSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::int64_t offsetOf(std::int64_t page)
 {
@@ -280,103 +272,6 @@ void addProductLine(Database &db, std::int64_t saleId, std::int64_t productId)
 
 } // namespace
 
-// --- schema -----------------------------------------------------------------------------------
-
-void createSchema(Database &db)
-{
-    std::int64_t version = 0;
-    {
-        auto st = db.prepare("PRAGMA user_version");
-        st.step();
-        version = st.integer(0);
-    }
-    if (version == kSchemaVersion)
-        return;
-    if (version > kSchemaVersion)
-        throw DbError(0, "the database was written by a newer version of tillwise-server");
-
-    Transaction tx(db);
-    db.exec(R"SQL(
-CREATE TABLE users (
-    id INTEGER PRIMARY KEY,
-    username TEXT NOT NULL,
-    contact TEXT NOT NULL UNIQUE,
-    email TEXT NOT NULL DEFAULT '',
-    profile_pic TEXT NOT NULL DEFAULT '',
-    password_hash TEXT NOT NULL,
-    created_at TEXT NOT NULL DEFAULT (datetime('now'))
-);
-CREATE TABLE sessions (
-    token_digest TEXT PRIMARY KEY,
-    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-    created_at INTEGER NOT NULL,
-    last_used_at INTEGER NOT NULL
-);
-CREATE TABLE categories (
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL,
-    status TEXT NOT NULL CHECK (status IN ('Active', 'Inactive')),
-    description TEXT NOT NULL DEFAULT '',
-    deleted INTEGER NOT NULL DEFAULT 0
-);
-CREATE UNIQUE INDEX categories_live_name ON categories(name COLLATE NOCASE) WHERE deleted = 0;
-CREATE TABLE units (
-    id INTEGER PRIMARY KEY,
-    short_form TEXT NOT NULL UNIQUE,
-    label TEXT NOT NULL
-);
-CREATE TABLE products (
-    id INTEGER PRIMARY KEY,
-    config_id INTEGER NOT NULL UNIQUE,
-    name TEXT NOT NULL,
-    description TEXT NOT NULL DEFAULT '',
-    price_paise INTEGER NOT NULL CHECK (price_paise > 0),
-    hsn_code TEXT NOT NULL DEFAULT '',
-    sku TEXT NOT NULL DEFAULT '',
-    category_id INTEGER NOT NULL REFERENCES categories(id),
-    unit_id INTEGER REFERENCES units(id),
-    barcode TEXT NOT NULL DEFAULT '',
-    igst_bp INTEGER NOT NULL DEFAULT 0,
-    cgst_bp INTEGER NOT NULL DEFAULT 0,
-    sgst_bp INTEGER NOT NULL DEFAULT 0,
-    deleted INTEGER NOT NULL DEFAULT 0
-);
-CREATE UNIQUE INDEX products_live_barcode ON products(barcode) WHERE deleted = 0 AND barcode <> '';
-CREATE INDEX products_live_category ON products(category_id) WHERE deleted = 0;
-CREATE TABLE customers (
-    id INTEGER PRIMARY KEY,
-    contact TEXT NOT NULL UNIQUE,
-    name TEXT NOT NULL DEFAULT ''
-);
-CREATE TABLE sales (
-    id INTEGER PRIMARY KEY,
-    sale_no TEXT NOT NULL UNIQUE,
-    customer_id INTEGER NOT NULL REFERENCES customers(id),
-    status TEXT NOT NULL CHECK (status IN ('draft', 'invoiced', 'cancelled')),
-    sub_total_paise INTEGER NOT NULL DEFAULT 0,
-    tax_paise INTEGER NOT NULL DEFAULT 0,
-    discount_bp INTEGER NOT NULL DEFAULT 0,
-    discount_paise INTEGER NOT NULL DEFAULT 0,
-    total_paise INTEGER NOT NULL DEFAULT 0,
-    pay_by TEXT CHECK (pay_by IN ('cash', 'card', 'upi')),
-    created_by INTEGER REFERENCES users(id),
-    created_at TEXT NOT NULL DEFAULT (datetime('now')),
-    updated_at TEXT NOT NULL DEFAULT (datetime('now'))
-);
-CREATE TABLE sale_lines (
-    id INTEGER PRIMARY KEY,
-    sale_id INTEGER NOT NULL REFERENCES sales(id),
-    product_id INTEGER NOT NULL REFERENCES products(id),
-    quantity INTEGER NOT NULL CHECK (quantity > 0),
-    price_paise INTEGER NOT NULL,
-    tax_bp INTEGER NOT NULL,
-    UNIQUE (sale_id, product_id)
-);
-PRAGMA user_version = 1;
-)SQL");
-    tx.commit();
-}
-
 // --- cashiers and sign-in ---------------------------------------------------------------------
 
 bool hasUsers(Database &db)
@@ -387,52 +282,127 @@ bool hasUsers(Database &db)
 std::int64_t createUser(Database &db, const std::string &username, const std::string &contact,
                         const std::string &email, const std::string &password)
 {
+    if (const std::string problem = passwordProblem(password); !problem.empty())
+        throw ApiError(422, "invalid", problem);
     const std::string hash = hashPassword(password);
+    Transaction tx(db);
+    auto existing = db.prepare("SELECT 1 FROM users WHERE contact = ?");
+    existing.with(contact);
+    if (existing.step())
+        throw ApiError(409, "duplicate", "a cashier with the contact " + contact + " exists");
     auto st = db.prepare("INSERT INTO users (username, contact, email, password_hash)"
                          " VALUES (?, ?, ?, ?)");
     st.with(username, contact, email, hash);
     st.run();
-    return db.lastInsertId();
+    const std::int64_t id = db.lastInsertId();
+    tx.commit();
+    return id;
 }
 
-std::pair<int, Json> login(Database &db, const std::string &username, const std::string &password)
+namespace {
+
+/// Signs every till of the cashier out: their auth keys stop working at once.
+void endSessions(Database &db, std::int64_t userId)
+{
+    auto st = db.prepare("DELETE FROM sessions WHERE user_id = ?");
+    st.with(userId);
+    st.run();
+}
+
+std::int64_t userIdByContact(Database &db, const std::string &contact)
+{
+    auto st = db.prepare("SELECT id FROM users WHERE contact = ?");
+    st.with(contact);
+    if (!st.step())
+        throw ApiError(404, "not_found", "no cashier has the contact " + contact);
+    return st.integer(0);
+}
+
+} // namespace
+
+void setPassword(Database &db, const std::string &contact, const std::string &password)
+{
+    if (const std::string problem = passwordProblem(password); !problem.empty())
+        throw ApiError(422, "invalid", problem);
+    const std::string hash = hashPassword(password);
+    Transaction tx(db);
+    const std::int64_t id = userIdByContact(db, contact);
+    auto st = db.prepare("UPDATE users SET password_hash = ? WHERE id = ?");
+    st.with(hash, id);
+    st.run();
+    // Whoever knew the old password may hold a key made with it.
+    endSessions(db, id);
+    tx.commit();
+}
+
+void disableUser(Database &db, const std::string &contact)
+{
+    Transaction tx(db);
+    const std::int64_t id = userIdByContact(db, contact);
+    auto st = db.prepare("UPDATE users SET disabled = 1 WHERE id = ?");
+    st.with(id);
+    st.run();
+    endSessions(db, id);
+    tx.commit();
+}
+
+std::vector<Cashier> listUsers(Database &db)
+{
+    std::vector<Cashier> out;
+    auto st = db.prepare("SELECT contact, username, disabled, created_at,"
+                         " (SELECT COUNT(*) FROM sessions s WHERE s.user_id = u.id)"
+                         " FROM users u ORDER BY id");
+    while (st.step())
+        out.push_back({st.text(0), st.text(1), st.integer(2) != 0, st.text(3), st.integer(4)});
+    return out;
+}
+
+SignIn login(Database &db, const std::string &username, const std::string &password)
 {
     User user;
     std::string hash;
+    bool disabled = false;
     {
         // Cashiers sign in with their contact number; the user name works as well.
-        auto st = db.prepare("SELECT id, username, contact, email, profile_pic, password_hash"
-                             " FROM users WHERE contact = ? OR username = ? ORDER BY id LIMIT 1");
+        auto st = db.prepare("SELECT id, username, contact, email, profile_pic, password_hash,"
+                             " disabled FROM users WHERE contact = ? OR username = ?"
+                             " ORDER BY id LIMIT 1");
         st.with(username, username);
         if (!st.step())
-            return {401, Json{{"msg", "No cashier is registered with this contact."}}};
+            return {401, Json{{"msg", "No cashier is registered with this contact."}}, false,
+                    "unknown contact"};
         user = {st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4)};
         hash = st.text(5);
+        disabled = st.integer(6) != 0;
     }
     if (!verifyPassword(hash, password))
-        return {401, Json{{"password", "Incorrect password."}}};
+        return {401, Json{{"password", "Incorrect password."}}, false, "wrong password"};
+    if (disabled)
+        return {401, Json{{"msg", "This cashier account is disabled."}}, false, "disabled account"};
 
     const std::string token = newToken();
-    const std::int64_t now = nowSeconds();
+    const std::int64_t now = unixSeconds();
     auto st = db.prepare("INSERT INTO sessions (token_digest, user_id, created_at, last_used_at)"
                          " VALUES (?, ?, ?, ?)");
     st.with(tokenDigest(token), user.id, now, now);
     st.run();
-    return {200, Json{{"auth_key", token},
-                      {"userId", user.id},
-                      {"contact", user.contact},
-                      {"email", user.email},
-                      {"username", user.username},
-                      {"profilePic", user.profilePic}}};
+    return {200,
+            Json{{"auth_key", token},
+                 {"userId", user.id},
+                 {"contact", user.contact},
+                 {"email", user.email},
+                 {"username", user.username},
+                 {"profilePic", user.profilePic}},
+            true, "signed in"};
 }
 
 std::optional<User> userForToken(Database &db, const std::string &token)
 {
     const std::string digest = tokenDigest(token);
-    const std::int64_t now = nowSeconds();
+    const std::int64_t now = unixSeconds();
     auto st = db.prepare("SELECT u.id, u.username, u.contact, u.email, u.profile_pic,"
                          " s.last_used_at FROM sessions s JOIN users u ON u.id = s.user_id"
-                         " WHERE s.token_digest = ?");
+                         " WHERE s.token_digest = ? AND u.disabled = 0");
     st.with(digest);
     if (!st.step())
         return std::nullopt;
@@ -603,12 +573,28 @@ Json itemsOfCategory(Database &db, std::int64_t categoryId)
 
 Json searchItems(Database &db, const std::string &text)
 {
-    const std::string pattern = "%" + likeEscape(text) + "%";
-    return Json{{"items", productsWhere(db,
-                                        " AND (p.name LIKE ?1 ESCAPE '\\' OR p.sku LIKE ?1 ESCAPE"
-                                        " '\\' OR p.barcode = ?2)",
-                                        " ORDER BY p.name COLLATE NOCASE, p.id LIMIT 50",
-                                        [&](Statement &st) { st.with(pattern, text); })}};
+    constexpr const char *kOrder = " ORDER BY p.name COLLATE NOCASE, p.id LIMIT 50";
+    // The trigram index finds any part of three characters or more; a shorter text is rare
+    // enough to be looked for the slow way.
+    if (codePoints(text) < 3) {
+        const std::string pattern = "%" + likeEscape(text) + "%";
+        return Json{
+            {"items", productsWhere(db,
+                                    " AND (p.name LIKE ?1 ESCAPE '\\' OR p.sku LIKE ?1"
+                                    " ESCAPE '\\' OR p.barcode = ?2)",
+                                    kOrder, [&](Statement &st) { st.with(pattern, text); })}};
+    }
+    // One quoted phrase: the text is matched as it stands, never read as query syntax.
+    std::string phrase = "{name sku} : \"";
+    for (char c : text)
+        phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+    phrase += '"';
+    return Json{{"items",
+                 productsWhere(db,
+                               " AND p.id IN (SELECT rowid FROM product_search WHERE product_search"
+                               " MATCH ?1 UNION SELECT id FROM products WHERE barcode = ?2"
+                               " AND deleted = 0 AND barcode <> '')",
+                               kOrder, [&](Statement &st) { st.with(phrase, text); })}};
 }
 
 // --- orders -----------------------------------------------------------------------------------

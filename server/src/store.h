@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tillwise {
 
@@ -82,15 +83,36 @@ struct User
     std::string profilePic;
 };
 
-void createSchema(Database &db);
-
 // --- cashiers and sign-in ---------------------------------------------------------------------
 
+struct Cashier
+{
+    std::string contact;
+    std::string name;
+    bool disabled = false;
+    std::string createdAt;
+    std::int64_t signedInTills = 0;
+};
+
+/// The sign-in answer and its status: success (200) or a refusal naming "password" or "msg".
+/// `outcome` says in a few words what happened, for the log.
+struct SignIn
+{
+    int status = 0;
+    Json body;
+    bool ok = false;
+    std::string outcome;
+};
+
 bool hasUsers(Database &db);
+/// Throws ApiError for a password outside the rule or a contact already taken.
 std::int64_t createUser(Database &db, const std::string &username, const std::string &contact,
                         const std::string &email, const std::string &password);
-/// The sign-in answer and its status: success (200) or a refusal naming "password" or "msg".
-std::pair<int, Json> login(Database &db, const std::string &username, const std::string &password);
+/// Both end every auth key of the cashier. Throw ApiError for an unknown contact.
+void setPassword(Database &db, const std::string &contact, const std::string &password);
+void disableUser(Database &db, const std::string &contact);
+std::vector<Cashier> listUsers(Database &db);
+SignIn login(Database &db, const std::string &username, const std::string &password);
 std::optional<User> userForToken(Database &db, const std::string &token);
 
 // --- catalogue --------------------------------------------------------------------------------

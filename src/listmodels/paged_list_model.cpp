@@ -6,8 +6,7 @@ Q_LOGGING_CATEGORY(lcPaging, "tillwise.paging")
 
 using namespace Qt::StringLiterals;
 
-PagedListModel::PagedListModel(QMetaType recordType, const QByteArray &keyProperty,
-                               QObject *parent)
+PagedListModel::PagedListModel(QMetaType recordType, const QByteArray &keyProperty, QObject *parent)
     : RecordListModel(recordType, keyProperty, parent)
 {}
 

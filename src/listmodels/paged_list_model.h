@@ -30,7 +30,6 @@ public:
     static constexpr int pageSize = 20;
     static constexpr char totalHeader[] = "x-pagination-total-count";
 
-
     [[nodiscard]] bool loading() const { return m_loading; }
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] bool ready() const { return m_ready; }

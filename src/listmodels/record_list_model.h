@@ -47,10 +47,7 @@ public:
             list.append(item.value<T>());
         return list;
     }
-    template <typename T> void setRecords(const QList<T> &records)
-    {
-        setItems(toItems(records));
-    }
+    template <typename T> void setRecords(const QList<T> &records) { setItems(toItems(records)); }
     template <typename T> void appendRecords(const QList<T> &records)
     {
         appendItems(toItems(records));

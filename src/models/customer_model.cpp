@@ -34,20 +34,19 @@ void CustomerModel::getCustomerSuggestions(NetworkUtils &network, const QString 
             [done] { done(Suggestions::value({})); }, Qt::QueuedConnection);
         return;
     }
-    network.getCustomerSuggestions(
-        text, context, [done](const NetworkUtils::Decoded &outcome) {
-            if (!outcome.hasValue()) {
-                qCWarning(lcCustomers) << "no suggestions:" << outcome.reason();
-                done(Suggestions::failure(outcome.reason()));
-                return;
-            }
-            QString error;
-            auto customers = listFromJson<CustomerModel>(outcome.value(), &error);
-            if (!customers) {
-                qCWarning(lcCustomers) << "unusable suggestions:" << error;
-                done(Suggestions::failure(error));
-                return;
-            }
-            done(Suggestions::value(*std::move(customers)));
-        });
+    network.getCustomerSuggestions(text, context, [done](const NetworkUtils::Decoded &outcome) {
+        if (!outcome.hasValue()) {
+            qCWarning(lcCustomers) << "no suggestions:" << outcome.reason();
+            done(Suggestions::failure(outcome.reason()));
+            return;
+        }
+        QString error;
+        auto customers = listFromJson<CustomerModel>(outcome.value(), &error);
+        if (!customers) {
+            qCWarning(lcCustomers) << "unusable suggestions:" << error;
+            done(Suggestions::failure(error));
+            return;
+        }
+        done(Suggestions::value(*std::move(customers)));
+    });
 }

@@ -35,8 +35,7 @@ public:
     /// Suggestions for what was typed so far: an empty list at once, with nothing sent, for 3
     /// characters or fewer; otherwise the back end's suggestions in its order, or a failure when
     /// the answer is not an array of suggestion objects. `done` is dropped when `context` is gone.
-    static void getCustomerSuggestions(NetworkUtils &network, const QString &text,
-                                       QObject *context,
+    static void getCustomerSuggestions(NetworkUtils &network, const QString &text, QObject *context,
                                        std::function<void(const Suggestions &)> done);
 
     [[nodiscard]] QString contact() const { return m_contact; }

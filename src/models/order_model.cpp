@@ -82,8 +82,8 @@ QSharedPointer<OrderModel> OrderModel::fromJson(const Json &json, QString *error
 RecordListModel *OrderModel::orderDetailsModel() const
 {
     if (!m_orderDetailsModel) {
-        m_orderDetailsModel = RecordListModel::of<OrderDetailsModel>(
-            "serviceId", const_cast<OrderModel *>(this));
+        m_orderDetailsModel =
+            RecordListModel::of<OrderDetailsModel>("serviceId", const_cast<OrderModel *>(this));
         m_orderDetailsModel->setRecords(m_orderDetailsList);
     }
     return m_orderDetailsModel;

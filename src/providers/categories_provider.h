@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/category_model.h"
 #include "listmodels/record_list_model.h"
+#include "models/category_model.h"
 #include "providers/completion.h"
 
 class NetworkUtils;

@@ -91,7 +91,7 @@ void PosProvider::addItemToOrderByBarcode(const QString &barcode, Completion don
     lineOperation("add by barcode", std::move(done),
                   [this, barcode](const QString &saleNo, QObject *context, auto handler) {
                       m_network.addItemsToCartByBarcode(saleNo, barcode, context,
-                                                            std::move(handler));
+                                                        std::move(handler));
                   });
 }
 
@@ -99,8 +99,7 @@ void PosProvider::decreaseItemToOrder(int itemId, Completion done)
 {
     lineOperation("decrease item", std::move(done),
                   [this, itemId](const QString &saleNo, QObject *context, auto handler) {
-                      m_network.decreaseItemsToCart(saleNo, itemId, context,
-                                                        std::move(handler));
+                      m_network.decreaseItemsToCart(saleNo, itemId, context, std::move(handler));
                   });
 }
 
@@ -134,8 +133,8 @@ void PosProvider::generateBill(Completion done)
                  // Read when sent, so a line change answered just before is in the figures.
                  const OrderModel &o = *m_order;
                  m_network.generateBillPost(o.discountPercent(), o.discountTotal(), o.payType(),
-                                                o.saleNo(), o.subTotal(), o.taxAmount(),
-                                                o.totalAmount(), this, std::move(handler));
+                                            o.saleNo(), o.subTotal(), o.taxAmount(),
+                                            o.totalAmount(), this, std::move(handler));
              },
              [this](const Json &answer) { return updateOrder(answer); }, std::move(done)});
 }

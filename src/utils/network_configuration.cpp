@@ -29,11 +29,11 @@ bool NetworkConfiguration::isAllowedBaseUrl(const QUrl &url)
 void NetworkConfiguration::setBaseUrl(const QUrl &url)
 {
     if (!isAllowedBaseUrl(url)) {
-        problem = url.scheme() == u"http"
-                      ? u"The server address %1 is not allowed: use https."_s.arg(
-                            url.toDisplayString())
-                      : u"The server address %1 is not allowed: it must be an https address."_s
-                            .arg(url.toDisplayString());
+        problem =
+            url.scheme() == u"http"
+                ? u"The server address %1 is not allowed: use https."_s.arg(url.toDisplayString())
+                : u"The server address %1 is not allowed: it must be an https address."_s.arg(
+                      url.toDisplayString());
         return;
     }
     baseUrl = url;
@@ -64,10 +64,10 @@ NetworkConfiguration NetworkConfiguration::load()
         if (ok && seconds >= minTimeoutSeconds && seconds <= maxTimeoutSeconds)
             config.timeoutSeconds = seconds;
         else if (config.problem.isEmpty())
-            config.problem = u"The server time limit %1 is not allowed: use %2 to %3 seconds."_s
-                                 .arg(timeout)
-                                 .arg(minTimeoutSeconds)
-                                 .arg(maxTimeoutSeconds);
+            config.problem =
+                u"The server time limit %1 is not allowed: use %2 to %3 seconds."_s.arg(timeout)
+                    .arg(minTimeoutSeconds)
+                    .arg(maxTimeoutSeconds);
     }
     return config;
 }

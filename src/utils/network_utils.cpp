@@ -2,14 +2,10 @@
 
 #include "app_services.h"
 #include "auth_utils.h"
+#include "http_transport.h"
 
-#include <QFile>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <QNetworkReply>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QUuid>
 
@@ -26,31 +22,6 @@ QByteArray verb(int method)
 }
 
 using Fault = NetworkFault;
-
-/// How a failed exchange is told to the caller: whether it counts as unreachable, and why.
-std::pair<bool, Fault> classify(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return {true, Fault::TimedOut};
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return {true, Fault::Unreachable};
-    case QNetworkReply::SslHandshakeFailedError:
-        return {false, Fault::Untrusted};
-    default:
-        return {false, Fault::Unreadable};
-    }
-}
 
 /// Reads the body in the character set the answer names; ISO-8859-1 when it names none we know.
 std::optional<QString> decodeBody(const QByteArray &bytes, const QByteArray &contentType)
@@ -72,9 +43,7 @@ std::optional<QString> decodeBody(const QByteArray &bytes, const QByteArray &con
     return text;
 }
 
-} // namespace
-
-QByteArray RawResponse::header(QByteArrayView name) const
+QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView name)
 {
     for (const auto &[key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
@@ -83,17 +52,22 @@ QByteArray RawResponse::header(QByteArrayView name) const
     return {};
 }
 
-NetworkUtils::NetworkUtils(const NetworkConfiguration &configuration, AuthUtils &auth,
-                           QObject *parent)
-    : QObject(parent), m_configuration(configuration), m_auth(auth)
+} // namespace
+
+QByteArray RawResponse::header(QByteArrayView name) const
 {
-    if (!m_configuration.caFile.isEmpty()) {
-        QFile file(m_configuration.caFile);
-        if (file.open(QIODevice::ReadOnly))
-            m_extraCa = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-        if (m_extraCa.isEmpty() && m_configuration.problem.isEmpty())
-            m_configuration.problem =
-                u"No CA certificate could be read from %1."_s.arg(m_configuration.caFile);
+    return headerOf(headers, name);
+}
+
+NetworkUtils::NetworkUtils(const NetworkConfiguration &configuration, HttpTransport &transport,
+                           AuthUtils &auth, QObject *parent)
+    : QObject(parent), m_configuration(configuration), m_transport(transport), m_auth(auth)
+{
+    m_transport.setTimeoutMs(m_configuration.timeoutSeconds * 1000);
+    if (!m_configuration.caFile.isEmpty() && !m_transport.setExtraCaFile(m_configuration.caFile) &&
+        m_configuration.problem.isEmpty()) {
+        m_configuration.problem =
+            u"No CA certificate could be read from %1."_s.arg(m_configuration.caFile);
     }
     if (!m_configuration.problem.isEmpty())
         qCWarning(lcNetwork).noquote() << m_configuration.problem;
@@ -148,72 +122,63 @@ void NetworkUtils::send(const Request &request, QObject *context,
         return;
     }
 
-    QNetworkRequest networkRequest(url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::ManualRedirectPolicy);
-    networkRequest.setTransferTimeout(m_configuration.timeoutSeconds * 1000);
-    if (!m_extraCa.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(m_extraCa);
-        networkRequest.setSslConfiguration(ssl);
-    }
+    HttpRequest httpRequest;
+    httpRequest.method = verb(int(request.method));
+    httpRequest.url = url;
     QByteArray body;
     if (request.body) {
         body = JsonText::serialize(*request.body);
-        networkRequest.setRawHeader("Content-type", "application/json; charset=utf-8");
+        httpRequest.headers.append(
+            {QByteArray("Content-type"), QByteArray("application/json; charset=utf-8")});
+        httpRequest.body = body;
     } else if (request.contentType) {
-        networkRequest.setRawHeader("Content-type", "application/json");
+        httpRequest.headers.append({QByteArray("Content-type"), QByteArray("application/json")});
     }
+    if (request.method == Method::Put || request.method == Method::Post)
+        httpRequest.body = body;
     if (const QString key = m_auth.currentAuthKey(); !key.isEmpty())
-        networkRequest.setRawHeader("Authorization", "Bearer " + key.toUtf8());
+        httpRequest.headers.append(
+            {QByteArray("Authorization"), QByteArray("Bearer " + key.toUtf8())});
     if (request.method != Method::Get)
-        networkRequest.setRawHeader("Idempotency-Key", idempotencyKey(request, body));
+        httpRequest.headers.append(
+            {QByteArray("Idempotency-Key"), QByteArray(idempotencyKey(request, body))});
 
-    // A fresh manager per request: no connection is reused, and it has no cache to consult.
-    auto *manager = new QNetworkAccessManager;
-    QNetworkReply *reply = nullptr;
-    switch (request.method) {
-    case Method::Get:
-        reply = manager->get(networkRequest);
-        break;
-    case Method::Post:
-        reply = manager->post(networkRequest, body);
-        break;
-    case Method::Put:
-        reply = manager->put(networkRequest, body);
-        break;
-    case Method::Delete:
-        reply = manager->sendCustomRequest(networkRequest, verb(int(Method::Delete)));
-        break;
-    }
-    QObject::connect(reply, &QNetworkReply::finished, manager, &QObject::deleteLater);
     QPointer<NetworkUtils> self(this);
-    QObject::connect(
-        reply, &QNetworkReply::finished, receiver,
-        [self, reply, request, body, done = std::move(done)] {
+    m_transport.send(
+        httpRequest, receiver,
+        [self, request, body, done = std::move(done)](const HttpResult &result) {
             Transport transport;
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            const auto error = reply->error();
-            // 4xx and 5xx come with an error code too, yet are answers like any other.
-            const bool httpStatusOnly =
-                error >= QNetworkReply::ContentAccessDenied && status.isValid();
-            if (error != QNetworkReply::NoError && !httpStatusOnly) {
-                const auto [unreachable, fault] = classify(error);
-                transport.status = unreachable ? Transport::Status::SocketFailure
-                                               : Transport::Status::OtherFailure;
-                transport.fault = fault;
-                transport.error = reply->errorString();
-            } else if (auto text = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"))) {
-                transport.status = Transport::Status::Answered;
-                transport.fault = Fault::None;
-                transport.response = {status.toInt(), reply->rawHeaderPairs(), *std::move(text)};
-            } else {
-                transport.error = u"the answer's body cannot be read"_s;
+            using Status = HttpResult::Status;
+            switch (result.status) {
+            case Status::Answered:
+                if (auto text = decodeBody(result.body, headerOf(result.headers, "Content-Type"))) {
+                    transport.status = Transport::Status::Answered;
+                    transport.fault = Fault::None;
+                    transport.response = {result.statusCode, result.headers, *std::move(text)};
+                } else {
+                    transport.error = u"the answer's body cannot be read"_s;
+                }
+                break;
+            case Status::Refused:
+            case Status::Dropped:
+            case Status::HostNotFound:
+                transport = {
+                    Transport::Status::SocketFailure, Fault::Unreachable, {}, result.error};
+                break;
+            case Status::TimedOut:
+                transport = {Transport::Status::SocketFailure, Fault::TimedOut, {}, result.error};
+                break;
+            case Status::TlsFailed:
+                transport = {Transport::Status::OtherFailure, Fault::Untrusted, {}, result.error};
+                break;
+            case Status::Failed:
+                transport = {Transport::Status::OtherFailure, Fault::Unreadable, {}, result.error};
+                break;
             }
-            qCDebug(lcNetwork) << verb(int(request.method)) << request.path << status.toInt()
+            qCDebug(lcNetwork) << verb(int(request.method)) << request.path << result.statusCode
                                << transport.error;
             if (self)
-                self->settleIdempotencyKey(request, body, status.isValid());
+                self->settleIdempotencyKey(request, body, result.status == Status::Answered);
             done(transport);
         });
 }

@@ -4,12 +4,11 @@
 #include "network_configuration.h"
 #include "outcome.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QByteArray>
-#include <QPair>
 #include <QObject>
-#include <QSslCertificate>
+#include <QPair>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,6 +17,7 @@
 #include <optional>
 
 class AuthUtils;
+class HttpTransport;
 class QQmlEngine;
 class QJSEngine;
 
@@ -63,7 +63,8 @@ public:
     using Strict = Outcome<Json>;
     template <typename T> using Handler = std::function<void(const T &)>;
 
-    NetworkUtils(const NetworkConfiguration &configuration, AuthUtils &auth, QObject *parent);
+    NetworkUtils(const NetworkConfiguration &configuration, HttpTransport &transport,
+                 AuthUtils &auth, QObject *parent);
     ~NetworkUtils() override;
     static NetworkUtils *create(QQmlEngine *engine, QJSEngine *);
 
@@ -112,8 +113,7 @@ public:
     /// Strict, object: "saleno", "customerContact", "customerName", "saleStatus".
     void createOrderPost(const QString &customerContact, const QString &customerName,
                          QObject *context, Handler<Strict> done);
-    void addItemsToCart(const QString &saleNo, int itemId, QObject *context,
-                        Handler<Decoded> done);
+    void addItemsToCart(const QString &saleNo, int itemId, QObject *context, Handler<Decoded> done);
     void addItemsToCartByBarcode(const QString &saleNo, const QString &barcode, QObject *context,
                                  Handler<Decoded> done);
     void decreaseItemsToCart(const QString &saleNo, int itemId, QObject *context,
@@ -168,13 +168,13 @@ protected:
     };
 
     void send(const Request &request, QObject *context,
-                     std::function<void(const Transport &)> done);
+              std::function<void(const Transport &)> done);
     void sendDecoded(const Request &request, bool requireObject, QObject *context,
-                            Handler<Decoded> done);
+                     Handler<Decoded> done);
     void sendRaw(const Request &request, QObject *context, Handler<Raw> done);
     /// `member` empty: the whole parsed body; otherwise that member of a body object.
     void sendStrict(const Request &request, const char *member, QObject *context,
-                           Handler<Strict> done);
+                    Handler<Strict> done);
     /// Strict, and the whole body must be a JSON object.
     void sendStrictObject(const Request &request, QObject *context, Handler<Strict> done);
 
@@ -189,8 +189,8 @@ private:
     void settleIdempotencyKey(const Request &request, const QByteArray &body, bool answered);
 
     NetworkConfiguration m_configuration;
+    HttpTransport &m_transport;
     AuthUtils &m_auth;
-    QList<QSslCertificate> m_extraCa;
     /// Keys of repeatable requests that brought no answer, by method, path and body.
     QHash<QByteArray, QByteArray> m_unansweredKeys;
 };

@@ -106,3 +106,47 @@ QString FormChecks::filter(const QString &text, const QString &allowed, int maxL
         kept.truncate(maxLength);
     return kept;
 }
+
+namespace {
+QString asciiDigits(QStringView text)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            kept.append(c);
+    }
+    return kept;
+}
+} // namespace
+
+QVariantMap FormChecks::digitsEdit(const QString &before, const QString &after, int maxLength)
+{
+    // The edit replaced what lies between the parts both texts share at their start and end.
+    const qsizetype shortest = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shortest && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shortest - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const QStringView inserted = QStringView(after).sliced(head, after.size() - head - tail);
+    const QString prefix = asciiDigits(QStringView(after).first(head));
+    const QString insertedDigits = asciiDigits(inserted);
+    const QString suffix = asciiDigits(QStringView(after).last(tail));
+    const bool limited = maxLength >= 0;
+
+    QString kept = prefix + insertedDigits + suffix;
+    qsizetype cursor = prefix.size() + insertedDigits.size();
+    if (inserted.size() <= 1) {
+        if (limited && kept.size() > maxLength) {
+            kept = asciiDigits(before);
+            cursor = std::min(prefix.size(), kept.size());
+        }
+    } else if (limited && kept.size() > maxLength) {
+        // A whole number pasted over stray digits stands alone.
+        kept = (insertedDigits.size() >= maxLength ? insertedDigits : kept).right(maxLength);
+        cursor = kept.size();
+    }
+    return {{u"text"_s, kept}, {u"cursor"_s, int(cursor)}};
+}

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 /// The checks every form of the system runs on submit, with the standard English messages used
@@ -56,4 +57,11 @@ public:
     /// `maxLength` (negative: no limit).
     Q_INVOKABLE [[nodiscard]] static QString filter(const QString &text, const QString &allowed,
                                                     int maxLength = -1);
+    /// What a digits-only field keeps after one edit from `before` to `after`, as {"text",
+    /// "cursor"}. A typed character that is not a digit, or one past `maxLength` (negative: no
+    /// limit), is refused. A paste (several characters at once) keeps its digits and, when there
+    /// are too many, the last `maxLength` of them: "+91 98765 43210" and "098765 43210" both give
+    /// the ten digits of the number itself.
+    Q_INVOKABLE [[nodiscard]] static QVariantMap digitsEdit(const QString &before,
+                                                            const QString &after, int maxLength);
 };

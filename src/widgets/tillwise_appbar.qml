@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -58,7 +59,6 @@ ToolBar {
 
         WindowButtons {
             visible: root.windows
-            iconColor: AppbarShared.buttonIconColor
             Layout.fillHeight: true
         }
     }

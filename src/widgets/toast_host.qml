@@ -33,7 +33,6 @@ Item {
             color: Qt.rgba(1, 0, 0, 0.8)
             border.color: "white"
             border.width: 1
-            opacity: 0
 
             Accessible.role: Accessible.AlertMessage
             Accessible.name: box.text
@@ -57,7 +56,7 @@ Item {
 
             SequentialAnimation on opacity {
                 running: true
-                NumberAnimation { to: 1; duration: 250 }
+                NumberAnimation { from: 0; to: 1; duration: 250 }
                 PauseAnimation { duration: Math.max(0, box.durationMs - 500) }
                 NumberAnimation { to: 0; duration: 250 }
                 ScriptAction { script: box.destroy() }

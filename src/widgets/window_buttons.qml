@@ -2,13 +2,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import Tillwise
 
-// Minimise, maximise or restore, and close, for the frameless window on Windows.
+// Minimise, maximise or restore, and close, for the frameless window on Windows. Light icons on
+// the dark top bar and sign-in background; a hovered button lightens, a pressed one darkens, and
+// close turns red.
 Row {
     id: root
-
-    // null keeps the style's colour.
-    property var iconColor: null
 
     function toggleMaximized() {
         const window = root.Window.window;
@@ -26,8 +26,11 @@ Row {
         ]
 
         ToolButton {
+            id: button
+
             required property var modelData
             required property int index
+            readonly property bool isClose: index === 2
 
             width: 46
             height: 40
@@ -38,9 +41,24 @@ Row {
                          ? "window_restore" : modelData.icon) + ".svg"
             icon.width: 14
             icon.height: 14
-            icon.color: root.iconColor !== null ? root.iconColor : palette.buttonText
+            icon.color: button.hovered || button.down ? "white" : AppbarShared.buttonIconColor
             Accessible.name: text
             Accessible.onPressAction: clicked()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            background: Rectangle {
+                implicitWidth: 46
+                implicitHeight: 40
+                color: {
+                    if (button.down)
+                        return button.isClose ? AppbarShared.closePressedColor
+                                              : AppbarShared.buttonPressedColor;
+                    if (button.hovered)
+                        return button.isClose ? AppbarShared.closeHoverColor
+                                              : AppbarShared.buttonHoverColor;
+                    return "transparent";
+                }
+            }
             onClicked: {
                 if (index === 0)
                     root.Window.window.showMinimized();
@@ -48,6 +66,11 @@ Row {
                     root.toggleMaximized();
                 else
                     root.Window.window.close();
+            }
+
+            FocusRing {
+                control: button
+                gap: -3
             }
         }
     }

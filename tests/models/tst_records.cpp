@@ -1,4 +1,5 @@
 #include "fixture_server.h"
+#include "test_services.h"
 #include "models/category_model.h"
 #include "models/customer_model.h"
 #include "models/json_conversions.h"
@@ -363,10 +364,10 @@ private Q_SLOTS:
 
         FixtureServer server;
         server.answerOthers({200, answer.toStdString(), contentType.toStdString()});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        const auto services = makeServices(server.baseUrl());
 
         const auto outcome = waitFor<CustomerModel::Suggestions>([&](QObject *ctx, auto done) {
-            CustomerModel::getCustomerSuggestions(text, ctx, done);
+            CustomerModel::getCustomerSuggestions(services->network(), text, ctx, done);
         });
         QVERIFY(outcome);
         QCOMPARE(outcome->isFailure(), failed);
@@ -386,10 +387,10 @@ private Q_SLOTS:
             FixtureServer gone;
             deadPort = gone.port();
         }
-        QVERIFY(
-            NetworkUtils::setBaseUrl(QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(deadPort))));
+        const auto services =
+            makeServices(QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(deadPort)));
         const auto outcome = waitFor<CustomerModel::Suggestions>([&](QObject *ctx, auto done) {
-            CustomerModel::getCustomerSuggestions(u"98765"_s, ctx, done);
+            CustomerModel::getCustomerSuggestions(services->network(), u"98765"_s, ctx, done);
         });
         QVERIFY(outcome && outcome->isFailure());
     }

@@ -1,4 +1,5 @@
 #include "fixture_server.h"
+#include "test_services.h"
 #include "providers/categories_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/product_units_provider.h"
@@ -43,19 +44,18 @@ private Q_SLOTS:
 
     void startEmpty()
     {
-        CategoriesProvider categoriesProvider(nullptr);
-        QVERIFY(categoriesProvider.categoriesList().isEmpty());
-        QCOMPARE(categoriesProvider.activeCategoryId(), 0);
-        QVERIFY(ProductUnitsProvider(nullptr).productUnitsList().isEmpty());
+        const auto services = makeServices(QUrl(u"http://127.0.0.1:9/pos/api/web/v1/"_s));
+        QVERIFY(services->categories().categoriesList().isEmpty());
+        QCOMPARE(services->categories().activeCategoryId(), 0);
+        QVERIFY(services->productUnits().productUnitsList().isEmpty());
     }
 
     void categoriesReplaceTheListAndActivateTheFirst()
     {
         FixtureServer server;
         server.answer("GET", "pos", {200, categories({{4, "Tea"}, {2, "Coffee"}, {9, "Snacks"}})});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
-
-        CategoriesProvider provider(nullptr);
+        const auto services = makeServices(server.baseUrl());
+        CategoriesProvider &provider = services->categories();
         provider.setActiveCategory(9);
         QSignalSpy changed(&provider, &CategoriesProvider::changed);
         QCOMPARE(complete([&](auto done) { provider.getCategoriesList(done); }), true);
@@ -85,9 +85,8 @@ private Q_SLOTS:
         // The first request is answered late, after the second.
         server.answer("GET", "pos",
                       {200, categories({{1, "Late A"}, {2, "Late B"}}), {}, {}, false, 400});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
-
-        CategoriesProvider provider(nullptr);
+        const auto services = makeServices(server.baseUrl());
+        CategoriesProvider &provider = services->categories();
         QSignalSpy changed(&provider, &CategoriesProvider::changed);
         int completed = 0;
         provider.getCategoriesList([&completed](bool) { ++completed; });
@@ -125,20 +124,13 @@ private Q_SLOTS:
 
         FixtureServer server;
         server.answer("GET", "pos", {200, categories({{4, "Tea"}})});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
-        CategoriesProvider provider(nullptr);
+        const auto services = makeServices(server.baseUrl());
+        CategoriesProvider &provider = services->categories();
         QCOMPARE(complete([&](auto done) { provider.getCategoriesList(done); }), true);
         provider.setActiveCategory(7);
 
-        std::optional<FixtureServer> dead;
         if (contentType.isEmpty()) {
-            int port = 0;
-            {
-                FixtureServer gone;
-                port = gone.port();
-            }
-            QVERIFY(
-                NetworkUtils::setBaseUrl(QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(port))));
+            server.answer("GET", "pos", {.hangUp = true});
         } else {
             server.answer("GET", "pos", {200, body.toStdString(), contentType.toStdString()});
         }
@@ -151,7 +143,8 @@ private Q_SLOTS:
 
     void settingTheActiveCategoryAlwaysNotifies()
     {
-        CategoriesProvider provider(nullptr);
+        const auto services = makeServices(QUrl(u"http://127.0.0.1:9/pos/api/web/v1/"_s));
+        CategoriesProvider &provider = services->categories();
         QSignalSpy changed(&provider, &CategoriesProvider::changed);
         provider.setActiveCategory(3);
         provider.setActiveCategory(3);
@@ -165,9 +158,8 @@ private Q_SLOTS:
         server.answer("GET", "product-units",
                       {200, R"([{"id":1,"short_form":"kg","label":"Kilogram"},
                                 {"id":2,"short_form":"pc","label":"Piece"}])"});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
-
-        ProductUnitsProvider provider(nullptr);
+        const auto services = makeServices(server.baseUrl());
+        ProductUnitsProvider &provider = services->productUnits();
         QSignalSpy changed(&provider, &ProductUnitsProvider::changed);
         for (int i = 0; i < 2; ++i)
             QCOMPARE(complete([&](auto done) { provider.getProductUnitsList(done); }), true);
@@ -185,11 +177,10 @@ private Q_SLOTS:
     {
         FixtureServer server;
         server.answer("GET", "pos", {200, categories({{4, "Tea"}, {2, "Coffee"}})});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
-        QCOMPARE(
-            complete([](auto done) { CategoriesProvider::instance()->getCategoriesList(done); }),
-            true);
-        PosProvider *pos = PosProvider::instance();
+        const auto services = makeServices(server.baseUrl());
+        QCOMPARE(complete([&](auto done) { services->categories().getCategoriesList(done); }),
+                 true);
+        PosProvider *pos = &services->pos();
         QVERIFY(pos->createOrder(Json::parse(
             R"({"saleno":"S-1","customerContact":"98","customerName":"Ravi","saleStatus":"draft"})")));
         QVERIFY(pos->updateOrder(Json::parse(R"({"sale":{"sub_total":"90.00","tds_amount":0,
@@ -197,22 +188,25 @@ private Q_SLOTS:
             "service_name":"Tea","services_quantity":2,"amount":"90.00","price":"45.00"}]})")));
 
         QQmlEngine engine;
+        services->registerWith(engine);
         engine.addImportPath(u"qrc:/"_s);
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQml
             import Tillwise
             QtObject {
-                property string category: CategoriesProvider.categoriesList[1].categoryName
+                property string category: CategoriesProvider.categoriesList.get(1).categoryName
+                property int count: CategoriesProvider.categoriesList.count
                 property int active: CategoriesProvider.activeCategoryId
-                property string line: PosProvider.orderDetailsList[0].serviceName
+                property string line: PosProvider.order.orderDetailsList.get(0).serviceName
                 property real total: PosProvider.order.totalAmount
-                property string payType: PosProvider.payType
+                property string payType: PosProvider.order.payType
             })",
                           QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("category").toString(), u"Coffee"_s);
+        QCOMPARE(object->property("count").toInt(), 2);
         QCOMPARE(object->property("active").toInt(), 4);
         QCOMPARE(object->property("line").toString(), u"Tea"_s);
         QCOMPARE(object->property("total").toDouble(), 90.0);

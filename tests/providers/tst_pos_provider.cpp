@@ -1,5 +1,7 @@
+#include "fault_proxy.h"
 #include "fixture_server.h"
 #include "providers/pos_provider.h"
+#include "test_services.h"
 #include "utils/network_utils.h"
 
 #include "wait.h"
@@ -7,6 +9,8 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(FaultProxy::Mode)
 
 namespace {
 
@@ -39,27 +43,18 @@ Json created(const char *saleNo)
 /// What a page shows of the open order.
 QString snapshot(const PosProvider &pos)
 {
+    const OrderModel &order = *pos.order();
     QStringList lines;
-    for (const auto &line : pos.orderDetailsList())
+    for (const auto &line : order.orderDetailsList())
         lines << u"%1x%2"_s.arg(line.serviceName()).arg(line.servicesQuantity());
     return u"%1 %2 sub=%3 tax=%4 disc=%5%/%6 total=%7 pay=%8 [%9]"_s
-        .arg(pos.saleNo(), pos.saleStatus())
-        .arg(pos.subTotal())
-        .arg(pos.taxAmount())
-        .arg(pos.discountPercent())
-        .arg(pos.discountTotal())
-        .arg(pos.totalAmount())
-        .arg(pos.payType(), lines.join(u','));
-}
-
-QUrl deadBaseUrl()
-{
-    int port = 0;
-    {
-        FixtureServer gone;
-        port = gone.port();
-    }
-    return QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(port));
+        .arg(order.saleNo(), order.saleStatus())
+        .arg(order.subTotal())
+        .arg(order.taxAmount())
+        .arg(order.discountPercent())
+        .arg(order.discountTotal())
+        .arg(order.totalAmount())
+        .arg(order.payType(), lines.join(u','));
 }
 
 using LineOperation = std::function<void(PosProvider &, Completion)>;
@@ -88,12 +83,14 @@ private Q_SLOTS:
     {
         m_server = std::make_unique<FixtureServer>();
         m_server->answerOthers({200, text(update())});
-        QVERIFY(NetworkUtils::setBaseUrl(m_server->baseUrl()));
+        m_services = makeServices(m_server->baseUrl());
     }
+
+    void cleanup() { m_services.reset(); }
 
     void aNewHolderHasNoOrder()
     {
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         QCOMPARE(snapshot(pos), u"  sub=0 tax=0 disc=0%/0 total=0 pay=cash []"_s);
     }
 
@@ -108,7 +105,7 @@ private Q_SLOTS:
     void lineOperationsNeedADraft()
     {
         QFETCH(QString, status);
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         if (!status.isEmpty()) {
             QVERIFY(pos.createOrder(created("S-1")));
             QVERIFY(pos.updateOrder(update({{"status", status.toStdString()}})));
@@ -172,7 +169,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(QString, expected);
 
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         QVERIFY(pos.createOrder(created("S-1")));
         const QString before = snapshot(pos);
         QSignalSpy changed(&pos, &PosProvider::changed);
@@ -185,20 +182,20 @@ private Q_SLOTS:
 
     void discountArithmetic()
     {
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         QVERIFY(pos.createOrder(created("S-1")));
         QVERIFY(pos.updateOrder(update({{"sub_total", "55.5"}})));
         QSignalSpy changed(&pos, &PosProvider::changed);
         pos.addDiscountToOrder(20);
-        QCOMPARE(pos.discountTotal(), 11.1);
-        QCOMPARE(pos.totalAmount(), 44.4);
-        QCOMPARE(pos.taxAmount(), 4.5); // no part of the total
+        QCOMPARE(pos.order()->discountTotal(), 11.1);
+        QCOMPARE(pos.order()->totalAmount(), 44.4);
+        QCOMPARE(pos.order()->taxAmount(), 4.5); // no part of the total
         QCOMPARE(changed.size(), 1);
     }
 
     void aLineChangeBringsTheBackEndsOrder()
     {
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         QVERIFY(pos.createOrder(created("S-1")));
         pos.addDiscountToOrder(10); // chosen on the bill page, then a line is added
         m_server->answer("POST", "pos/add-items-list",
@@ -226,12 +223,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, dead);
         QFETCH(QByteArray, body);
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         QVERIFY(pos.createOrder(created("S-1")));
         QVERIFY(pos.updateOrder(update()));
         const QString before = snapshot(pos);
         if (dead)
-            QVERIFY(NetworkUtils::setBaseUrl(deadBaseUrl()));
+            m_server.reset(); // nothing listens there now
         else
             m_server->answerOthers({200, body.toStdString(), "text/html"});
 
@@ -244,7 +241,7 @@ private Q_SLOTS:
 
     void lineChangesGoOutOneAfterAnother()
     {
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         QVERIFY(pos.createOrder(created("S-1")));
         m_server->answerOthers({200, text(update()), "application/json", {}, false, 200});
 
@@ -279,7 +276,7 @@ private Q_SLOTS:
     void answersForAReplacedOrderAreDropped()
     {
         QFETCH(bool, load);
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         QVERIFY(pos.createOrder(created("S-1")));
         m_server->answerOthers(
             {200, text(update({{"status", "invoiced"}})), "application/json", {}, false, 300});
@@ -320,10 +317,10 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(QString, status);
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         QVERIFY(pos.createOrder(created("S-1")));
         if (answer == 0)
-            QVERIFY(NetworkUtils::setBaseUrl(deadBaseUrl()));
+            m_server.reset();
         else if (answer == 1)
             m_server->answerOthers({200, "<html></html>", "text/html"});
         else
@@ -331,7 +328,7 @@ private Q_SLOTS:
 
         QSignalSpy changed(&pos, &PosProvider::changed);
         QCOMPARE(complete([&](auto done) { pos.cancelOrder(done); }), answer == 2);
-        QCOMPARE(pos.saleStatus(), status);
+        QCOMPARE(pos.order()->saleStatus(), status);
         QCOMPARE(changed.size(), answer == 2 ? 1 : 0);
         if (answer == 2)
             QCOMPARE(m_server->requests().at(0).body, R"({"saleno":"S-1"})");
@@ -339,7 +336,7 @@ private Q_SLOTS:
 
     void theBillSendsTheOrdersFigures()
     {
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         QVERIFY(pos.createOrder(created("S-1")));
         QVERIFY(pos.updateOrder(
             update({{"sub_total", "200.00"}, {"tds_amount", 0}, {"discount_percent", "10"}})));
@@ -354,8 +351,8 @@ private Q_SLOTS:
         QCOMPARE(
             m_server->requests().at(0).body,
             R"({"saleno":"S-1","subtotal":200.0,"tdsamount":0.0,"total":180.0,"discounttotal":20.0,"discountpercent":10.0,"pay":"upi"})");
-        QCOMPARE(pos.saleStatus(), u"invoiced"_s);
-        QCOMPARE(pos.payType(), u"upi"_s); // never taken from an answer
+        QCOMPARE(pos.order()->saleStatus(), u"invoiced"_s);
+        QCOMPARE(pos.order()->payType(), u"upi"_s); // never taken from an answer
 
         QCOMPARE(complete([&](auto done) { pos.removeItemToOrder(12, done); }), false);
         QCOMPARE(m_server->requests().size(), 1u);
@@ -368,7 +365,7 @@ private Q_SLOTS:
             "sub_total":"200.00","tds_amount":"0","discount_percent":"10","discount_total":"20.00",
             "pay_by":"card","saleToOrderServices":[]})"));
         QVERIFY(order);
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         pos.loadOrder(order.get()); // as QML does
         QCOMPARE(pos.order(), order.get());
 
@@ -388,17 +385,100 @@ private Q_SLOTS:
 
     void aCreateOrderAnswerNeedsItsFourTexts()
     {
-        PosProvider pos(nullptr);
+        PosProvider &pos = m_services->pos();
         Json answer = created("S-1");
         answer["saleno"] = 11;
         QSignalSpy changed(&pos, &PosProvider::changed);
         QVERIFY(!pos.createOrder(answer));
-        QCOMPARE(pos.saleNo(), QString());
+        QCOMPARE(pos.order()->saleNo(), QString());
         QCOMPARE(changed.size(), 0);
+    }
+
+    // A line change pressed while the bill is on its way must not reach an invoiced order.
+    void aLineChangeQueuedBehindTheBillIsNotSent()
+    {
+        PosProvider &pos = m_services->pos();
+        QVERIFY(pos.createOrder(created("S-1")));
+        m_server->answer("POST", "pos/generate-bill",
+                         {200, text(update({{"status", "invoiced"}})), "application/json", {},
+                          false, 200});
+        std::optional<bool> billed, added;
+        pos.generateBill([&](bool ok) { billed = ok; });
+        pos.addItemToOrder(12, [&](bool ok) { added = ok; });
+        QTRY_VERIFY(billed && added);
+        QCOMPARE(*billed, true);
+        QCOMPARE(*added, false);
+        QCOMPARE(m_server->requests().size(), 1u);
+        QCOMPARE(pos.order()->saleStatus(), u"invoiced"_s);
+    }
+
+    // A connection that drops, before or after the back end saw the request: each action reaches
+    // the back end at most once, and the till is told it failed.
+    void droppedConnectionsSendEachActionOnce_data()
+    {
+        QTest::addColumn<FaultProxy::Mode>("mode");
+        QTest::addColumn<int>("reachesBackEnd");
+        QTest::newRow("dropped after the back end answered")
+            << FaultProxy::Mode::DropAfterForward << 1;
+        QTest::newRow("dropped before it was passed on") << FaultProxy::Mode::DropBeforeForward << 0;
+    }
+
+    void droppedConnectionsSendEachActionOnce()
+    {
+        QFETCH(FaultProxy::Mode, mode);
+        QFETCH(int, reachesBackEnd);
+        m_server->answer("POST", "pos/create-order", {200, text(created("S-1"))});
+        FaultProxy proxy("127.0.0.1", m_server->port(), mode);
+        const auto services = makeServices(proxy.url(QString::fromLatin1(FixtureServer::basePath)));
+        NetworkUtils &network = services->network();
+        PosProvider &pos = services->pos();
+        QVERIFY(pos.createOrder(created("S-1")));
+
+        const auto opened = answerOf<NetworkUtils::Strict>([&](QObject *ctx, auto done) {
+            network.createOrderPost(u"9876543210"_s, u"Ravi"_s, ctx, done);
+        });
+        QVERIFY(opened.isFailure());
+        QCOMPARE(complete([&](auto done) { pos.addItemToOrder(12, done); }), false);
+        QCOMPARE(complete([&](auto done) { pos.generateBill(done); }), false);
+        // The cashier presses "Confirm" again: the repeat names the same action.
+        QCOMPARE(complete([&](auto done) { pos.generateBill(done); }), false);
+
+        const auto requests = m_server->requests();
+        QCOMPARE(int(requests.size()), 4 * reachesBackEnd);
+        QCOMPARE(proxy.connections(), 4);
+        const auto sent = proxy.requests();
+        QCOMPARE(sent.size(), 4u);
+        auto keyOf = [](const std::string &request) {
+            const auto at = request.find("Idempotency-Key: ");
+            return at == std::string::npos ? std::string() : request.substr(at + 17, 36);
+        };
+        QVERIFY(!keyOf(sent[2]).empty());
+        QCOMPARE(keyOf(sent[3]), keyOf(sent[2])); // the repeated bill
+        QVERIFY(keyOf(sent[1]) != keyOf(sent[2]));
+        QCOMPARE(pos.order()->saleStatus(), u"draft"_s);
+    }
+
+    // A back end that never answers holds the queue only until the time limit.
+    void aSilentBackEndReleasesTheQueue()
+    {
+        m_server->answer("POST", "pos/add-items-list",
+                         {200, text(update()), "application/json", {}, false, 4000});
+        NetworkConfiguration config = NetworkConfiguration::forBaseUrl(m_server->baseUrl());
+        config.timeoutSeconds = 1;
+        const auto services = makeServices(config);
+        PosProvider &pos = services->pos();
+        QVERIFY(pos.createOrder(created("S-1")));
+        std::optional<bool> added, decreased;
+        pos.addItemToOrder(12, [&](bool ok) { added = ok; });
+        pos.decreaseItemToOrder(12, [&](bool ok) { decreased = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(added && decreased, 3500);
+        QCOMPARE(*added, false);
+        QCOMPARE(*decreased, true);
     }
 
 private:
     std::unique_ptr<FixtureServer> m_server;
+    std::unique_ptr<AppServices> m_services;
 };
 
 QTEST_GUILESS_MAIN(TestPosProvider)

@@ -8,6 +8,7 @@
 #include "providers/pos_provider.h"
 #include "providers/product_units_provider.h"
 #include "utils/auth_utils.h"
+#include "test_services.h"
 #include "utils/network_utils.h"
 #include "wait.h"
 
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString contact = u"9876500042"_s;
-const QString password = u"reference-test-pw"_s;
+const QString password = u"ref-test-1"_s;
 
 } // namespace
 
@@ -32,7 +33,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        AuthUtils::setCredentialService(u"tillwise-test-reference-server"_s);
         QVERIFY(m_dir.isValid());
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -50,19 +50,20 @@ private Q_SLOTS:
             m_server.waitForReadyRead(200);
         const QString line = QString::fromUtf8(m_server.readLine()).trimmed();
         QVERIFY2(line.startsWith(u"listening on "_s), qPrintable(line));
-        QVERIFY(NetworkUtils::setBaseUrl(QUrl(line.mid(13))));
+        m_services = makeServices(QUrl(line.mid(13)));
+        QVERIFY(m_services->network().configurationProblem().isEmpty());
 
-        const auto answer = waitFor<NetworkUtils::Decoded>([](QObject *ctx, auto done) {
-            NetworkUtils::authenticateUser(contact, password, ctx, done);
+        const auto answer = waitFor<NetworkUtils::Decoded>([this](QObject *ctx, auto done) {
+            network().authenticateUser(contact, password, ctx, done);
         });
         QVERIFY(answer && answer->hasValue());
         QString error;
-        QVERIFY2(AuthUtils::insertDetails(answer->value(), &error), qPrintable(error));
+        QVERIFY2(m_services->auth().insertDetails(answer->value(), &error), qPrintable(error));
     }
 
     void cleanupTestCase()
     {
-        AuthUtils::clearDetails();
+        m_services.reset();
         m_server.terminate();
         if (!m_server.waitForFinished(5000))
             m_server.kill();
@@ -70,17 +71,17 @@ private Q_SLOTS:
 
     void catalogueConverts()
     {
-        CategoriesProvider categories(nullptr);
+        CategoriesProvider &categories = m_services->categories();
         QCOMPARE(complete([&](auto done) { categories.getCategoriesList(done); }), true);
         QVERIFY(!categories.categoriesList().isEmpty());
         QCOMPARE(categories.activeCategoryId(), categories.categoriesList().first().categoryId());
 
-        ProductUnitsProvider units(nullptr);
+        ProductUnitsProvider &units = m_services->productUnits();
         QCOMPARE(complete([&](auto done) { units.getProductUnitsList(done); }), true);
         QVERIFY(!units.productUnitsList().isEmpty());
 
         const auto page = waitFor<NetworkUtils::Raw>(
-            [](QObject *ctx, auto done) { NetworkUtils::getAllProducts(1, ctx, done); });
+            [this](QObject *ctx, auto done) { network().getAllProducts(1, ctx, done); });
         QVERIFY(page && page->hasValue());
         QVERIFY(!page->value().header("x-pagination-total-count").isEmpty());
         QString error;
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QVERIFY2(products && !products->isEmpty(), qPrintable(error));
 
         const auto items = waitFor<NetworkUtils::Strict>([&](QObject *ctx, auto done) {
-            NetworkUtils::fetchProductsByCategory(categories.activeCategoryId(), ctx, done);
+            network().fetchProductsByCategory(categories.activeCategoryId(), ctx, done);
         });
         QVERIFY(items && items->hasValue());
         QVERIFY2(listFromJson<ProductsModel>(items->value(), &error), qPrintable(error));
@@ -98,46 +99,46 @@ private Q_SLOTS:
     void aWholeSale()
     {
         const auto defaults = waitFor<NetworkUtils::Strict>(
-            [](QObject *ctx, auto done) { NetworkUtils::fetchDefaultItems(ctx, done); });
+            [this](QObject *ctx, auto done) { network().fetchDefaultItems(ctx, done); });
         QVERIFY(defaults && defaults->hasValue());
         QString error;
         const auto products = listFromJson<ProductsModel>(defaults->value(), &error);
         QVERIFY2(products && !products->isEmpty(), qPrintable(error));
         const ProductsModel product = products->first();
 
-        PosProvider pos(nullptr);
-        const auto created = waitFor<NetworkUtils::Strict>([](QObject *ctx, auto done) {
-            NetworkUtils::createOrderPost(u"9876512345"_s, u"Test \"Customer\""_s, ctx, done);
+        PosProvider &pos = m_services->pos();
+        const auto created = waitFor<NetworkUtils::Strict>([this](QObject *ctx, auto done) {
+            network().createOrderPost(u"9876512345"_s, u"Test \"Customer\""_s, ctx, done);
         });
         QVERIFY(created && created->hasValue());
         QVERIFY(pos.createOrder(created->value()));
-        QCOMPARE(pos.saleStatus(), u"draft"_s);
+        QCOMPARE(pos.order()->saleStatus(), u"draft"_s);
 
         const int id = product.configProductId();
         QCOMPARE(complete([&](auto done) { pos.addItemToOrder(id, done); }), true);
         QCOMPARE(complete([&](auto done) { pos.addItemToOrder(id, done); }), true);
-        QCOMPARE(pos.orderDetailsList().size(), 1);
-        QCOMPARE(pos.orderDetailsList().first().servicesQuantity(), 2);
-        QCOMPARE(pos.subTotal(), 2 * product.productPrice());
+        QCOMPARE(pos.order()->orderDetailsList().size(), 1);
+        QCOMPARE(pos.order()->orderDetailsList().first().servicesQuantity(), 2);
+        QCOMPARE(pos.order()->subTotal(), 2 * product.productPrice());
         QCOMPARE(complete([&](auto done) { pos.decreaseItemToOrder(id, done); }), true);
-        QCOMPARE(pos.orderDetailsList().first().servicesQuantity(), 1);
+        QCOMPARE(pos.order()->orderDetailsList().first().servicesQuantity(), 1);
         if (!product.barcode().isEmpty()) {
             QCOMPARE(
                 complete([&](auto done) { pos.addItemToOrderByBarcode(product.barcode(), done); }),
                 true);
-            QCOMPARE(pos.orderDetailsList().first().servicesQuantity(), 2);
+            QCOMPARE(pos.order()->orderDetailsList().first().servicesQuantity(), 2);
         }
 
         pos.addDiscountToOrder(10);
         pos.addPayType(u"upi"_s);
         QCOMPARE(complete([&](auto done) { pos.generateBill(done); }), true);
-        QCOMPARE(pos.saleStatus(), u"invoiced"_s);
+        QCOMPARE(pos.order()->saleStatus(), u"invoiced"_s);
         QCOMPARE(complete([&](auto done) { pos.removeItemToOrder(id, done); }), false);
 
         // The sales list has it, and every order there converts.
-        const QString saleNo = pos.saleNo();
+        const QString saleNo = pos.order()->saleNo();
         const auto sales = waitFor<NetworkUtils::Raw>(
-            [](QObject *ctx, auto done) { NetworkUtils::getSalesList(1, ctx, done); });
+            [this](QObject *ctx, auto done) { network().getSalesList(1, ctx, done); });
         QVERIFY(sales && sales->hasValue());
         const Json list = *JsonText::parse(sales->value().body);
         QVERIFY(list.is_array() && !list.empty());
@@ -153,24 +154,28 @@ private Q_SLOTS:
         QCOMPARE(ours->payType(), u"upi"_s);
 
         // A second order, cancelled.
-        const auto second = waitFor<NetworkUtils::Strict>([](QObject *ctx, auto done) {
-            NetworkUtils::createOrderPost(u"9876512345"_s, u"Test"_s, ctx, done);
+        const auto second = waitFor<NetworkUtils::Strict>([this](QObject *ctx, auto done) {
+            network().createOrderPost(u"9876512345"_s, u"Test"_s, ctx, done);
         });
         QVERIFY(second && second->hasValue() && pos.createOrder(second->value()));
         QCOMPARE(complete([&](auto done) { pos.cancelOrder(done); }), true);
-        QCOMPARE(pos.saleStatus(), u"cancelled"_s);
+        QCOMPARE(pos.order()->saleStatus(), u"cancelled"_s);
     }
 
     void customerSuggestionsConvert()
     {
-        const auto suggestions = waitFor<CustomerModel::Suggestions>([](QObject *ctx, auto done) {
-            CustomerModel::getCustomerSuggestions(u"98765"_s, ctx, done);
-        });
+        const auto suggestions =
+            waitFor<CustomerModel::Suggestions>([this](QObject *ctx, auto done) {
+                CustomerModel::getCustomerSuggestions(network(), u"98765"_s, ctx, done);
+            });
         QVERIFY(suggestions);
         QVERIFY2(suggestions->hasValue(), qPrintable(suggestions->reason()));
     }
 
 private:
+    NetworkUtils &network() const { return m_services->network(); }
+
+    std::unique_ptr<AppServices> m_services;
     QTemporaryDir m_dir;
     QProcess m_server;
 };

@@ -37,6 +37,7 @@ TestCase {
 
     function tiles(page) {
         const grid = findAll(page, i => i.objectName === "tiles")[0];
+        grid.forceLayout();
         const shown = findAll(grid, i => i instanceof DashboardTile);
         shown.sort((a, b) => a.mapToItem(grid, 0, 0).y - b.mapToItem(grid, 0, 0).y
                              || a.mapToItem(grid, 0, 0).x - b.mapToItem(grid, 0, 0).x);
@@ -80,6 +81,41 @@ TestCase {
         const t = tiles(page);
         compare(rows(t.grid, t.shown).slice(0, 2), [["Today's Orders", "Today's Sale"],
                                                     ["Monthly Order", "Monthly Sale"]]);
+    }
+
+    function test_tilesAreWholeAtEveryWidth_data() {
+        return [400, 700, 800, 950, 1000, 1600, 1920].map(w => ({tag: "width " + w, width: w}));
+    }
+
+    // The block grows to hold its rows and the body scrolls as one: every tile, its picture,
+    // its texts and its button lie inside what the body can scroll to, and fit their tile.
+    function test_tilesAreWholeAtEveryWidth(data) {
+        testCase.Window.window.width = data.width;
+        const page = createTemporaryObject(pageMaker, testCase, {width: data.width, height: 600});
+        waitForRendering(page);
+        const body = page.body instanceof DashboardBody ? page.body
+                     : findAll(page.body, i => i instanceof DashboardBody)[0];
+        const t = tiles(page);
+        compare(t.shown.length, 6);
+        compare(rows(t.grid, t.shown)[0].length, data.width < 800 ? 2 : 4);
+        // Nothing between the tiles and the body scrolls or clips on its own.
+        for (let p = t.grid; p !== body.contentItem; p = p.parent)
+            verify(!(p instanceof Flickable) && !p.clip, "inner scroll or clip at " + p);
+        for (const tile of t.shown) {
+            const box = tile.mapToItem(body.contentItem, 0, 0, tile.width, tile.height);
+            verify(box.x >= 0 && box.x + box.width <= body.width, tile.title + " across");
+            verify(box.y >= 0 && box.y + box.height <= body.contentHeight, tile.title + " down");
+            const picture = findAll(tile, i => i instanceof Image)[0];
+            verify(picture.height >= 40 && picture.height <= 96, "picture " + picture.height);
+            for (const label of findAll(tile, i => i instanceof Label)) {
+                verify(label.contentWidth <= label.width + 0.5 || label.truncated,
+                       label.text + " overflows");
+                fuzzyCompare(label.mapToItem(tile, label.width / 2, 0).x, tile.width / 2, 1);
+                compare(label.Accessible.name, label.text);
+            }
+            const goTo = findAll(tile, i => i.text === "Go To >>")[0];
+            verify(goTo.mapToItem(tile, 0, goTo.height).y <= tile.height + 0.5, "Go To cut");
+        }
     }
 
     function test_goToChangesNothing() {

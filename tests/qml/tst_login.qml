@@ -87,6 +87,64 @@ TestCase {
         tryVerify(() => bars().length === 0, 3000);
     }
 
+    TextInput {
+        id: clipboardSource
+    }
+
+    function paste(input, text) {
+        clipboardSource.text = text;
+        clipboardSource.selectAll();
+        clipboardSource.copy();
+        input.forceActiveFocus();
+        keySequence(StandardKey.Paste);
+    }
+
+    function test_keyboardAlone_data() {
+        return [{tag: "Return", key: Qt.Key_Return}, {tag: "Enter", key: Qt.Key_Enter}];
+    }
+
+    // Contact has the focus at once; Enter moves on to the password; Tab reaches "Login", which
+    // shows a ring and is pressed by Enter or Return.
+    function test_keyboardAlone(data) {
+        const page = createTemporaryObject(pageMaker, testCase);
+        const contact = field(page, "Contact");
+        tryVerify(() => contact.activeFocus);
+        keyClick("9");
+        keyClick(data.key);
+        verify(field(page, "Password").activeFocus);
+        keyClick(Qt.Key_Tab);
+        const button = byText(page, "Login")[0];
+        verify(button.activeFocus);
+        verify(findAll(button, i => i instanceof FocusRing)[0].visible);
+        keyClick(data.key);
+        compare(byText(page, "Password cannot be empty").length, 1);
+        compare(contact.text, "9");
+    }
+
+    function test_pastedNumberKeepsItsLastTenDigits_data() {
+        return [{tag: "country code", text: "+91 98765 43210"},
+                {tag: "trunk zero", text: "098765 43210"},
+                {tag: "plain", text: "9876543210"}];
+    }
+
+    function test_pastedNumberKeepsItsLastTenDigits(data) {
+        const page = createTemporaryObject(pageMaker, testCase);
+        const contact = field(page, "Contact");
+        paste(contact, data.text);
+        compare(contact.text, "9876543210");
+        keyClick("1");
+        compare(contact.text, "9876543210");
+    }
+
+    // Showing the indicator while signing in moves nothing: its place is there all along.
+    function test_indicatorPlaceIsKept() {
+        const page = createTemporaryObject(pageMaker, testCase);
+        const spinner = findAll(page, i => i.objectName === "signingIn")[0];
+        verify(!spinner.running);
+        verify(spinner.visible);
+        compare(spinner.height, 36);
+    }
+
     function test_contactTakesDigitsOnly() {
         const page = createTemporaryObject(pageMaker, testCase);
         const contact = field(page, "Contact");

@@ -6,6 +6,7 @@
 #include "api.h"
 #include "auth.h"
 #include "database.h"
+#include "schema.h"
 #include "seed.h"
 #include "server.h"
 #include "store.h"
@@ -21,7 +22,7 @@ namespace fixture {
 using tillwise::Json;
 
 inline constexpr const char *kContact = "9000000001";
-inline constexpr const char *kPassword = "pass word \"with\" quotes\\";
+inline constexpr const char *kPassword = "p w\"q\\'1"; // 8 characters, quotes and all
 inline constexpr const char *kJsonType = "application/json; charset=utf-8";
 
 struct Answer
@@ -59,7 +60,9 @@ public:
         Demo,
     };
 
-    explicit Backend(Shop shop = Shop::Empty, const QString &dbPath = {})
+    explicit Backend(Shop shop = Shop::Empty, const QString &dbPath = {},
+                     const tillwise::EngineLimits &limits = {})
+        : m_limits(limits)
     {
         if (!tillwise::initCrypto())
             qFatal("libsodium did not start");
@@ -67,7 +70,7 @@ public:
             dbPath.isEmpty() ? m_dir.filePath("shop.sqlite").toStdString() : dbPath.toStdString();
         {
             tillwise::Database db(m_dbPath);
-            tillwise::createSchema(db);
+            tillwise::migrateSchema(db);
             if (!tillwise::hasUsers(db)) {
                 tillwise::createUser(db, "cashier", kContact, "till@example.com", kPassword);
                 if (shop == Shop::Demo)
@@ -89,6 +92,7 @@ public:
         tillwise::ServerOptions options;
         options.dbPath = m_dbPath;
         options.port = 0;
+        options.limits = m_limits;
         m_server = std::make_unique<tillwise::Server>(options);
         m_server->start();
     }
@@ -109,6 +113,12 @@ public:
     }
 
     [[nodiscard]] httplib::Headers auth() const { return {{"Authorization", "Bearer " + m_token}}; }
+    [[nodiscard]] httplib::Headers keyed(const std::string &key,
+                                         const std::string &token = {}) const
+    {
+        return {{"Authorization", "Bearer " + (token.empty() ? m_token : token)},
+                {"Idempotency-Key", key}};
+    }
 
     [[nodiscard]] static std::string path(const std::string &relative)
     {
@@ -150,10 +160,12 @@ public:
     Answer del(const std::string &relative) const { return sendRaw("DELETE", relative, ""); }
 
     [[nodiscard]] const std::string &token() const { return m_token; }
+    [[nodiscard]] const std::string &dbPath() const { return m_dbPath; }
     [[nodiscard]] int port() const { return m_server->port(); }
 
 private:
     QTemporaryDir m_dir;
+    tillwise::EngineLimits m_limits;
     std::string m_dbPath;
     std::unique_ptr<tillwise::Server> m_server;
     std::string m_token;

@@ -1,6 +1,7 @@
 // Sign-in and the bearer gate in front of every other route.
 
 #include "server_fixture.h"
+#include "sign_in_guard.h"
 
 using fixture::Answer;
 using fixture::Backend;
@@ -141,6 +142,89 @@ private Q_SLOTS:
                 m_backend->sendWith(method.toStdString(), path.toStdString(), body, headers);
             QCOMPARE(a.status, 401);
         }
+    }
+
+    void guardCountsPerContactAndPerAddress()
+    {
+        using namespace std::chrono_literals;
+        tillwise::SignInGuard guard;
+        const auto t0 = tillwise::SignInGuard::Clock::now();
+        for (int i = 0; i < 4; ++i)
+            guard.recordFailure("9000000001", "10.0.0." + std::to_string(i), t0 + i * 1min);
+        QVERIFY(!guard.blockedMinutes("9000000001", "10.0.0.9", t0 + 4min));
+        guard.recordFailure("9000000001", "10.0.0.4", t0 + 4min);
+
+        // The contact is blocked from any address; other contacts from those addresses are not.
+        QCOMPARE(guard.blockedMinutes("9000000001", "10.0.0.9", t0 + 4min), std::optional(6));
+        QVERIFY(!guard.blockedMinutes("9000000002", "10.0.0.1", t0 + 4min));
+        // Until the first failure is ten minutes old: whole minutes, rounded up.
+        QCOMPARE(guard.blockedMinutes("9000000001", "10.0.0.9", t0 + 9min + 1s), std::optional(1));
+        QVERIFY(!guard.blockedMinutes("9000000001", "10.0.0.9", t0 + 10min));
+
+        // Five failures from one address block it for every contact.
+        for (int i = 0; i < 5; ++i)
+            guard.recordFailure("91111" + std::to_string(i), "10.0.0.50", t0 + 20min);
+        QCOMPARE(guard.blockedMinutes("9000000003", "10.0.0.50", t0 + 21min), std::optional(9));
+        QVERIFY(!guard.blockedMinutes("9000000003", "10.0.0.51", t0 + 21min));
+
+        // The right password clears the contact's count, not the address's.
+        for (int i = 0; i < 4; ++i)
+            guard.recordFailure("9000000004", "10.0.1." + std::to_string(i), t0 + 40min);
+        guard.recordSuccess("9000000004");
+        guard.recordFailure("9000000004", "10.0.1.9", t0 + 41min);
+        QVERIFY(!guard.blockedMinutes("9000000004", "10.0.1.9", t0 + 41min));
+    }
+
+    void tooManyFailuresAnswer429()
+    {
+        Backend backend; // its own count of failures
+        for (int i = 0; i < 5; ++i) {
+            const Answer a = backend.post(
+                "auths/login", Json{{"username", fixture::kContact}, {"password", "wrong-pw"}},
+                false);
+            QCOMPARE(a.status, 401);
+        }
+        // Even the right password is not checked now.
+        const Answer a = backend.post(
+            "auths/login", Json{{"username", fixture::kContact}, {"password", fixture::kPassword}},
+            false);
+        QCOMPARE(a.status, 429);
+        QVERIFY(a.body["msg"] == "Too many attempts. Try again in 10 minutes.");
+        QCOMPARE(a.header("Retry-After"), std::string("600"));
+        // Keys already handed out keep working.
+        QCOMPARE(backend.get("product-units").status, 200);
+    }
+
+    void passwordsFitTheTill_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("7 characters") << "abcdefg" << false;
+        QTest::newRow("8 characters") << "abcdefgh" << true;
+        QTest::newRow("10 characters") << "abcdefghij" << true;
+        QTest::newRow("11 characters") << "abcdefghijk" << false;
+        QTest::newRow("10 characters in more bytes") << QString::fromUtf8("पासवर्ड१२३") << true;
+        QTest::newRow("control character") << "abcd	efgh" << false;
+    }
+    void passwordsFitTheTill()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        QCOMPARE(tillwise::passwordProblem(password.toStdString()).empty(), accepted);
+        QTemporaryDir dir;
+        tillwise::Database db(dir.filePath("p.sqlite").toStdString());
+        tillwise::migrateSchema(db);
+        bool created = true;
+        try {
+            tillwise::createUser(db, "c", "9000000005", "", password.toStdString());
+        } catch (const tillwise::ApiError &e) {
+            created = false;
+            QCOMPARE(e.status(), 422);
+            QVERIFY2(std::string(e.what()).find("8 to 10") != std::string::npos ||
+                         std::string(e.what()).find("control") != std::string::npos,
+                     e.what());
+        }
+        QCOMPARE(created, accepted);
     }
 
     void bearerSchemeIsCaseInsensitive()

@@ -142,6 +142,8 @@ private Q_SLOTS:
         QVERIFY(a.body[0]["name"] == "Masala Tea 500g");
         QVERIFY(a.body[0]["price"] == "120.00");
         QVERIFY(a.body[0]["config_product_id"] == configId);
+        // The search follows the new name.
+        QCOMPARE(m_backend->get("pos/search/500g").body["items"].size(), size_t(1));
 
         // A config id of another product is refused and changes nothing.
         body["configproductid"] = "99999";
@@ -167,6 +169,7 @@ private Q_SLOTS:
         a = m_backend->get("products?page=1");
         QCOMPARE(a.header("x-pagination-total-count"), std::string("0"));
         QVERIFY(a.body.empty());
+        QVERIFY(m_backend->get("pos/search/masala").body["items"].empty());
     }
 
     void categoryDelete()

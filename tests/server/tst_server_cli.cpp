@@ -3,8 +3,12 @@
 
 #include "server_fixture.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using fixture::Json;
 
@@ -16,7 +20,7 @@ struct Running
     QString firstLine;
 };
 
-Running launch(const QStringList &args, const QString &password = "demo-pass-123")
+Running launch(const QStringList &args, const QString &password = "demo-pw-12")
 {
     Running r;
     r.process = std::make_unique<QProcess>();
@@ -34,6 +38,49 @@ Running launch(const QStringList &args, const QString &password = "demo-pass-123
         r.firstLine = QString::fromUtf8(r.process->readLine()).trimmed();
     }
     return r;
+}
+
+struct Finished
+{
+    int code = -1;
+    QString out, err;
+};
+
+/// Runs a command of the executable to its end, `input` on its standard input.
+Finished command(const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    p.start(TILLWISE_SERVER_BINARY, args);
+    p.waitForStarted(5000);
+    p.write(input);
+    p.closeWriteChannel();
+    Finished f;
+    if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit)
+        f.code = p.exitCode();
+    f.out = QString::fromUtf8(p.readAllStandardOutput());
+    f.err = QString::fromUtf8(p.readAllStandardError());
+    return f;
+}
+
+int portOf(const Running &r)
+{
+    return r.firstLine.section(':', -1).section('/', 0, 0).toInt();
+}
+
+fixture::Answer signIn(int port, const std::string &contact, const std::string &password)
+{
+    httplib::Client client("127.0.0.1", port);
+    return fixture::toAnswer(client.Post("/pos/api/web/v1/auths/login",
+                                         Json{{"username", contact}, {"password", password}}.dump(),
+                                         fixture::kJsonType));
+}
+
+int statusWithKey(int port, const std::string &key)
+{
+    httplib::Client client("127.0.0.1", port);
+    const auto r =
+        client.Get("/pos/api/web/v1/product-units", {{"Authorization", "Bearer " + key}});
+    return r ? r->status : 0;
 }
 
 void stop(Running &r)
@@ -87,7 +134,7 @@ private Q_SLOTS:
         httplib::Client client("127.0.0.1", match.captured(1).toInt());
         const auto login =
             client.Post("/pos/api/web/v1/auths/login",
-                        Json{{"username", "9000000009"}, {"password", "demo-pass-123"}}.dump(),
+                        Json{{"username", "9000000009"}, {"password", "demo-pw-12"}}.dump(),
                         fixture::kJsonType);
         QVERIFY(login);
         QCOMPARE(login->status, 200);
@@ -95,13 +142,176 @@ private Q_SLOTS:
         const auto pos = client.Get("/pos/api/web/v1/pos", {{"Authorization", "Bearer " + key}});
         QVERIFY(pos);
         QVERIFY(!Json::parse(pos->body)["defaultItems"].empty());
+        QCOMPARE(signIn(match.captured(1).toInt(), "9000000009", "not-it-12").status, 401);
         stop(r);
 
-        // The log names each request without bodies or keys.
+        // The log names each request and each sign-in, without bodies, passwords or keys.
         const QString log = QString::fromUtf8(r.process->readAllStandardError());
         QVERIFY(log.contains("POST /pos/api/web/v1/auths/login 200"));
-        QVERIFY(!log.contains("demo-pass-123"));
+        QVERIFY2(log.contains("sign-in: contact 9000000009 from 127.0.0.1"), qPrintable(log));
+        QVERIFY(log.contains("sign-in failed, wrong password: contact 9000000009 from 127.0.0.1"));
+        QVERIFY(!log.contains("demo-pw-12"));
+        QVERIFY(!log.contains("not-it-12"));
         QVERIFY(!log.contains(QString::fromStdString(key)));
+    }
+
+    void secondServerOnABusyPortFails()
+    {
+        QTemporaryDir dir;
+        Running first =
+            launch({"--db", dir.filePath("a.sqlite"), "--plain-http", "--listen", "127.0.0.1:0"});
+        QVERIFY(first.firstLine.startsWith("listening on "));
+        const Finished second = command({"--db", dir.filePath("b.sqlite"), "--plain-http",
+                                         "--listen", "127.0.0.1:" + QString::number(portOf(first))},
+                                        {});
+        QCOMPARE(second.code, 1);
+        QVERIFY(second.out.isEmpty());
+        QVERIFY2(second.err.contains("address already in use"), qPrintable(second.err));
+        stop(first);
+    }
+
+    void demoPasswordMustFitTheTill()
+    {
+        QTemporaryDir dir;
+        Running r = launch({"--db", dir.filePath("shop.sqlite"), "--plain-http"}, "fourteen-chars");
+        r.process->waitForFinished(10000);
+        QCOMPARE(r.process->state(), QProcess::NotRunning);
+        QCOMPARE(r.process->exitCode(), 2);
+        QVERIFY(r.firstLine.isEmpty());
+        QVERIFY(QString::fromUtf8(r.process->readAllStandardError()).contains("8 to 10"));
+    }
+
+    void cashierCommandsRefuseBadInput_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("password on the command line")
+            << QStringList{"cashier", "add", "9111111111", "secret-pw"} << QByteArray() << 2
+            << "unknown or incomplete";
+        QTest::newRow("password too long") << QStringList{"cashier", "add", "9111111111"}
+                                           << QByteArray("much-too-long\n") << 1 << "8 to 10";
+        QTest::newRow("no password at all")
+            << QStringList{"cashier", "add", "9111111111"} << QByteArray() << 1 << "no password";
+        QTest::newRow("not a contact") << QStringList{"cashier", "add", "ravi"}
+                                       << QByteArray("ravi-pw-1\n") << 2 << "unknown or incomplete";
+        QTest::newRow("unknown cashier") << QStringList{"cashier", "disable", "9222222222"}
+                                         << QByteArray() << 1 << "no cashier has the contact";
+        QTest::newRow("backup onto an existing file")
+            << QStringList{"backup", "shop.sqlite"} << QByteArray() << 1 << "exists already";
+    }
+    void cashierCommandsRefuseBadInput()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QCOMPARE(command({"--db", "shop.sqlite", "cashier", "list"}).code, 0);
+        const Finished f = command(QStringList{"--db", "shop.sqlite"} + args, input);
+        QCOMPARE(f.code, code);
+        QVERIFY2(f.err.contains(message), qPrintable(f.err));
+        QVERIFY(!command({"--db", "shop.sqlite", "cashier", "list"}).out.contains("9111111111"));
+    }
+
+    void cashierAccountsFromAddToDisable()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath("shop.sqlite");
+        Finished f = command({"--db", db, "cashier", "add", "9111111111", "--name", "Ravi K"},
+                             "ravi-pw-1\n");
+        QCOMPARE(f.code, 0);
+        QVERIFY(!f.out.contains("ravi-pw-1"));
+        QCOMPARE(command({"--db", db, "cashier", "add", "9111111111"}, "ravi-pw-2\n").code, 1);
+
+        // A database that has a cashier gets no generated one.
+        Running r = launch({"--db", db, "--plain-http", "--listen", "127.0.0.1:0"}, QString());
+        const int port = portOf(r);
+        fixture::Answer a = signIn(port, "9111111111", "ravi-pw-1");
+        QCOMPARE(a.status, 200);
+        QVERIFY(a.body["username"] == "Ravi K");
+        const std::string firstKey = a.body["auth_key"];
+
+        // A new password ends the keys made with the old one.
+        QCOMPARE(command({"--db", db, "cashier", "passwd", "9111111111"}, "ravi-pw-2\n").code, 0);
+        QCOMPARE(statusWithKey(port, firstKey), 401);
+        QCOMPARE(signIn(port, "9111111111", "ravi-pw-1").status, 401);
+        a = signIn(port, "9111111111", "ravi-pw-2");
+        QCOMPARE(a.status, 200);
+        const std::string secondKey = a.body["auth_key"];
+        QCOMPARE(statusWithKey(port, secondKey), 200);
+
+        f = command({"--db", db, "cashier", "list"});
+        QVERIFY2(f.out.contains(QRegularExpression("9111111111\tRavi K\tactive\t1 ")),
+                 qPrintable(f.out));
+
+        // Disabled: the key stops at once and the password no longer signs in.
+        QCOMPARE(command({"--db", db, "cashier", "disable", "9111111111"}).code, 0);
+        QCOMPARE(statusWithKey(port, secondKey), 401);
+        a = signIn(port, "9111111111", "ravi-pw-2");
+        QCOMPARE(a.status, 401);
+        QVERIFY(a.body["msg"] == "This cashier account is disabled.");
+        QVERIFY(command({"--db", db, "cashier", "list"}).out.contains("disabled"));
+        stop(r);
+    }
+
+    void backupUnderLoadHoldsEveryAcknowledgedBill()
+    {
+        QTemporaryDir dir;
+        fixture::Backend backend(fixture::Backend::Shop::Demo, dir.filePath("live.sqlite"));
+        std::mutex mutex;
+        std::vector<std::string> billed;
+        std::atomic<bool> running{true};
+        const auto till = [&] {
+            while (running) {
+                const auto order = backend.post(
+                    "pos/create-order", Json{{"customer_no", "9000033333"}, {"customer_name", ""}});
+                const std::string saleNo = order.body.value("saleno", "");
+                backend.post("pos/add-items-list", Json{{"saleNo", saleNo}, {"itemId", "105"}});
+                const auto bill = backend.post("pos/generate-bill", Json{{"saleno", saleNo},
+                                                                         {"subtotal", 45.0},
+                                                                         {"tdsamount", 9.84},
+                                                                         {"total", 45.0},
+                                                                         {"discounttotal", 0.0},
+                                                                         {"discountpercent", 0.0},
+                                                                         {"pay", "cash"}});
+                if (bill.status == 200) {
+                    std::lock_guard lock(mutex);
+                    billed.push_back(saleNo);
+                }
+            }
+        };
+        std::thread a(till), b(till);
+        for (bool enough = false; !enough;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::lock_guard lock(mutex);
+            enough = billed.size() >= 20;
+        }
+        std::vector<std::string> before;
+        {
+            std::lock_guard lock(mutex);
+            before = billed;
+        }
+        const QString copy = dir.filePath("copy.sqlite");
+        const Finished f = command({"--db", dir.filePath("live.sqlite"), "backup", copy});
+        running = false;
+        a.join();
+        b.join();
+        QCOMPARE(f.code, 0);
+
+        tillwise::Database db(copy.toStdString());
+        auto check = db.prepare("PRAGMA integrity_check");
+        QVERIFY(check.step());
+        QCOMPARE(check.text(0), std::string("ok"));
+        for (const std::string &saleNo : before) {
+            auto invoiced = db.prepare("SELECT status FROM sales WHERE sale_no = ?");
+            invoiced.with(saleNo);
+            QVERIFY2(invoiced.step() && invoiced.text(0) == "invoiced", saleNo.c_str());
+        }
+        QCOMPARE(QFile(copy).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFileDevice::Permissions());
     }
 
     void generatedPasswordIsPrintedOnce()
@@ -149,7 +359,7 @@ private Q_SLOTS:
             client.enable_server_certificate_verification(true);
             const auto login =
                 client.Post("/pos/api/web/v1/auths/login",
-                            Json{{"username", "9000000009"}, {"password", "demo-pass-123"}}.dump(),
+                            Json{{"username", "9000000009"}, {"password", "demo-pw-12"}}.dump(),
                             fixture::kJsonType);
             QVERIFY2(login, host);
             QCOMPARE(login->status, 200);

@@ -9,20 +9,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString readToken()
+QString readToken(AuthUtils &auth)
 {
-    return *waitFor<QString>([](QObject *ctx, auto done) { AuthUtils::getToken(ctx, done); });
+    return answerOf<QString>([&auth](QObject *ctx, auto done) { auth.getToken(ctx, done); });
+}
+
+QString serviceFromEnvironment()
+{
+    return qEnvironmentVariable("TILLWISE_TEST_SERVICE");
+}
+
+/// A record as a new run of the program sees it: nothing known until the store is read.
+std::unique_ptr<AuthUtils> newRun()
+{
+    return std::make_unique<AuthUtils>(serviceFromEnvironment(), nullptr);
 }
 
 Json signInAnswer(const char *key)
 {
     return Json{{"auth_key", key},  {"userId", 17},       {"contact", "9876543210"},
                 {"email", "a@b.c"}, {"username", "Asha"}, {"profilePic", "p.png"}};
-}
-
-void useServiceFromEnvironment()
-{
-    AuthUtils::setCredentialService(qEnvironmentVariable("TILLWISE_TEST_SERVICE"));
 }
 
 } // namespace
@@ -40,13 +46,18 @@ private Q_SLOTS:
         // A service of its own per run, so no earlier run's key can answer for this one.
         qputenv("TILLWISE_TEST_SERVICE",
                 u"tillwise-test-%1"_s.arg(QCoreApplication::applicationPid()).toUtf8());
-        useServiceFromEnvironment();
+        m_auth = newRun();
     }
 
-    void freshStoreReadsEmpty()
+    void freshStoreReadsEmpty() { QCOMPARE(readToken(*newRun()), QString()); }
+
+    void memoryOnlyRecordNeedsNoStore()
     {
-        AuthUtils::resetCache();
-        QCOMPARE(readToken(), QString());
+        AuthUtils auth({}, nullptr);
+        QCOMPARE(readToken(auth), QString());
+        QVERIFY(auth.insertDetails(signInAnswer("in-memory")));
+        QCOMPARE(readToken(auth), u"in-memory"_s);
+        QCOMPARE(auth.pendingWrites(), 0);
     }
 
     void badAnswersStoreNothing_data()
@@ -76,26 +87,25 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, answer);
         QFETCH(QString, member);
-        AuthUtils::clearDetails();
+        m_auth->clearDetails();
         QString error;
-        QVERIFY(!AuthUtils::insertDetails(Json::parse(answer.toStdString()), &error));
+        QVERIFY(!m_auth->insertDetails(Json::parse(answer.toStdString()), &error));
         QCOMPARE(error, member);
-        QCOMPARE(readToken(), QString());
+        QCOMPARE(readToken(*m_auth), QString());
         QCOMPARE(QSettings().value(u"contact"_s).toString(), QString());
     }
 
     void signInSurvivesARestart()
     {
-        QVERIFY(AuthUtils::insertDetails(signInAnswer("key-from-first-run")));
-        QCOMPARE(readToken(), u"key-from-first-run"_s);
+        QVERIFY(m_auth->insertDetails(signInAnswer("key-from-first-run")));
+        QCOMPARE(readToken(*m_auth), u"key-from-first-run"_s);
         QSettings settings;
         QCOMPARE(settings.value(u"userId"_s).toInt(), 17);
         QCOMPARE(settings.value(u"username"_s).toString(), u"Asha"_s);
-        QTRY_COMPARE(AuthUtils::pendingWrites(), 0);
+        QTRY_COMPARE(m_auth->pendingWrites(), 0);
 
-        // What this process knows aside, the store itself must hold it...
-        AuthUtils::resetCache();
-        QCOMPARE(readToken(), u"key-from-first-run"_s);
+        // What this record knows aside, the store itself must hold it...
+        QCOMPARE(readToken(*newRun()), u"key-from-first-run"_s);
         // ...and so must a new process.
         QCOMPARE(QProcess::execute(QCoreApplication::applicationFilePath(),
                                    {u"--expect-token"_s, u"key-from-first-run"_s}),
@@ -104,20 +114,23 @@ private Q_SLOTS:
 
     void signOutEmptiesTheRecord()
     {
-        QVERIFY(AuthUtils::insertDetails(signInAnswer("k2")));
-        AuthUtils::clearDetails();
-        QCOMPARE(readToken(), QString());
+        QVERIFY(m_auth->insertDetails(signInAnswer("k2")));
+        m_auth->clearDetails();
+        QCOMPARE(readToken(*m_auth), QString());
         QSettings settings;
         QCOMPARE(settings.value(u"userId"_s).toInt(), 0);
         for (const char *key : {"contact", "email", "username", "profilePic"}) {
             QVERIFY(settings.contains(QLatin1StringView(key)));
             QCOMPARE(settings.value(QLatin1StringView(key)).toString(), QString());
         }
-        QTRY_COMPARE(AuthUtils::pendingWrites(), 0);
+        QTRY_COMPARE(m_auth->pendingWrites(), 0);
         QCOMPARE(QProcess::execute(QCoreApplication::applicationFilePath(),
                                    {u"--expect-token"_s, QString()}),
                  0);
     }
+
+private:
+    std::unique_ptr<AuthUtils> m_auth;
 };
 
 int main(int argc, char *argv[])
@@ -126,8 +139,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(u"tst_auth_utils"_s);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args[1] == u"--expect-token") {
-        useServiceFromEnvironment();
-        return readToken() == args[2] ? 0 : 1;
+        return readToken(*newRun()) == args[2] ? 0 : 1;
     }
     TestAuthUtils test;
     return QTest::qExec(&test, argc, argv);

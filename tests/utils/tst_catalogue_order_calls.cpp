@@ -1,4 +1,5 @@
 #include "fixture_server.h"
+#include "test_services.h"
 #include "utils/network_utils.h"
 #include "wait.h"
 
@@ -13,7 +14,7 @@ using Kind = Outcome<Json>::Kind;
 /// Starts one call and reports the kind of its outcome.
 struct Call
 {
-    std::function<void(QObject *, std::function<void(const Kind &)>)> start;
+    std::function<void(NetworkUtils &, QObject *, std::function<void(const Kind &)>)> start;
 };
 
 template <typename T> auto report(std::function<void(const Kind &)> done)
@@ -26,11 +27,15 @@ template <typename T> auto report(std::function<void(const Kind &)> done)
 // One maker per outcome type, so the table rows stay one line each.
 template <typename F> Call decoded(F f)
 {
-    return {[f](QObject *ctx, auto done) { f(ctx, report<Json>(std::move(done))); }};
+    return {[f](NetworkUtils &n, QObject *ctx, auto done) {
+        f(n, ctx, report<Json>(std::move(done)));
+    }};
 }
 template <typename F> Call raw(F f)
 {
-    return {[f](QObject *ctx, auto done) { f(ctx, report<RawResponse>(std::move(done))); }};
+    return {[f](NetworkUtils &n, QObject *ctx, auto done) {
+        f(n, ctx, report<RawResponse>(std::move(done)));
+    }};
 }
 
 const ProductFields tea{.barcode = u"890123"_s,
@@ -47,57 +52,56 @@ QMap<QString, Call> calls()
 {
     using N = NetworkUtils;
     return {
-        {u"getCategories"_s, raw([](auto c, auto d) { N::getCategories(3, c, d); })},
-        {u"createCategory"_s, decoded([](auto c, auto d) {
-             N::createCategory(u"Tea"_s, u"Leaves \\ dust"_s, u"Active"_s, c, d);
+        {u"getCategories"_s, raw([](N &n, auto c, auto d) { n.getCategories(3, c, d); })},
+        {u"createCategory"_s, decoded([](N &n, auto c, auto d) {
+             n.createCategory(u"Tea"_s, u"Leaves \\ dust"_s, u"Active"_s, c, d);
          })},
-        {u"updateCategory"_s, decoded([](auto c, auto d) {
-             N::updateCategory(7, u"Chá"_s, u"Leaves"_s, u"Inactive"_s, c, d);
+        {u"updateCategory"_s, decoded([](N &n, auto c, auto d) {
+             n.updateCategory(7, u"Chá"_s, u"Leaves"_s, u"Inactive"_s, c, d);
          })},
-        {u"deleteCategory"_s, raw([](auto c, auto d) { N::deleteCategory(7, c, d); })},
-        {u"getAllProducts"_s, raw([](auto c, auto d) { N::getAllProducts(2, c, d); })},
-        {u"createProduct"_s, decoded([](auto c, auto d) { N::createProduct(tea, c, d); })},
-        {u"updateProduct"_s, decoded([](auto c, auto d) { N::updateProduct(9, 15, tea, c, d); })},
-        {u"deleteProduct"_s, raw([](auto c, auto d) { N::deleteProduct(9, c, d); })},
-        {u"fetchProductUnits"_s, decoded([](auto c, auto d) { N::fetchProductUnits(c, d); })},
-        {u"fetchPosCategories"_s, decoded([](auto c, auto d) { N::fetchPosCategories(c, d); })},
-        {u"fetchDefaultItems"_s, decoded([](auto c, auto d) { N::fetchDefaultItems(c, d); })},
+        {u"deleteCategory"_s, raw([](N &n, auto c, auto d) { n.deleteCategory(7, c, d); })},
+        {u"getAllProducts"_s, raw([](N &n, auto c, auto d) { n.getAllProducts(2, c, d); })},
+        {u"createProduct"_s, decoded([](N &n, auto c, auto d) { n.createProduct(tea, c, d); })},
+        {u"updateProduct"_s, decoded([](N &n, auto c, auto d) { n.updateProduct(9, 15, tea, c, d); })},
+        {u"deleteProduct"_s, raw([](N &n, auto c, auto d) { n.deleteProduct(9, c, d); })},
+        {u"fetchProductUnits"_s, decoded([](N &n, auto c, auto d) { n.fetchProductUnits(c, d); })},
+        {u"fetchPosCategories"_s, decoded([](N &n, auto c, auto d) { n.fetchPosCategories(c, d); })},
+        {u"fetchDefaultItems"_s, decoded([](N &n, auto c, auto d) { n.fetchDefaultItems(c, d); })},
         {u"fetchProductsByCategory"_s,
-         decoded([](auto c, auto d) { N::fetchProductsByCategory(5, c, d); })},
-        {u"searchProducts"_s, raw([](auto c, auto d) { N::searchProducts(u"a/b c?"_s, c, d); })},
-        {u"createOrderPost"_s, decoded([](auto c, auto d) {
-             N::createOrderPost(u"9876543210"_s, u"Ravi \"R\""_s, c, d);
+         decoded([](N &n, auto c, auto d) { n.fetchProductsByCategory(5, c, d); })},
+        {u"searchProducts"_s, raw([](N &n, auto c, auto d) { n.searchProducts(u"a/b c?"_s, c, d); })},
+        {u"createOrderPost"_s, decoded([](N &n, auto c, auto d) {
+             n.createOrderPost(u"9876543210"_s, u"Ravi \"R\""_s, c, d);
          })},
         {u"addItemsToCart"_s,
-         decoded([](auto c, auto d) { N::addItemsToCart(u"S-1"_s, 12, c, d); })},
+         decoded([](N &n, auto c, auto d) { n.addItemsToCart(u"S-1"_s, 12, c, d); })},
         {u"addItemsToCartByBarcode"_s,
-         decoded([](auto c, auto d) { N::addItemsToCartByBarcode(u"S-1"_s, u"0089"_s, c, d); })},
+         decoded([](N &n, auto c, auto d) { n.addItemsToCartByBarcode(u"S-1"_s, u"0089"_s, c, d); })},
         {u"decreaseItemsToCart"_s,
-         decoded([](auto c, auto d) { N::decreaseItemsToCart(u"S-1"_s, 12, c, d); })},
+         decoded([](N &n, auto c, auto d) { n.decreaseItemsToCart(u"S-1"_s, 12, c, d); })},
         {u"removeItemsToCart"_s,
-         decoded([](auto c, auto d) { N::removeItemsToCart(u"S-1"_s, 12, c, d); })},
-        {u"cancelOrderPost"_s, decoded([](auto c, auto d) { N::cancelOrderPost(u"S-1"_s, c, d); })},
-        {u"generateBillPost"_s, decoded([](auto c, auto d) {
-             N::generateBillPost(10, 20, u"upi"_s, u"S-1"_s, 200, 0, 180, c, d);
+         decoded([](N &n, auto c, auto d) { n.removeItemsToCart(u"S-1"_s, 12, c, d); })},
+        {u"cancelOrderPost"_s, decoded([](N &n, auto c, auto d) { n.cancelOrderPost(u"S-1"_s, c, d); })},
+        {u"generateBillPost"_s, decoded([](N &n, auto c, auto d) {
+             n.generateBillPost(10, 20, u"upi"_s, u"S-1"_s, 200, 0, 180, c, d);
          })},
-        {u"generateBillPost: fractions"_s, decoded([](auto c, auto d) {
-             N::generateBillPost(20, 11.1, u"cash"_s, u"S-1"_s, 55.5, 12.35, 44.4, c, d);
+        {u"generateBillPost: fractions"_s, decoded([](N &n, auto c, auto d) {
+             n.generateBillPost(20, 11.1, u"cash"_s, u"S-1"_s, 55.5, 12.35, 44.4, c, d);
          })},
-        {u"generateBillPost: shortest forms"_s, decoded([](auto c, auto d) {
-             N::generateBillPost(0.1 + 0.2, 48086.66786152442, u"card"_s, u"S-1"_s, 150, 0, 100000,
+        {u"generateBillPost: shortest forms"_s, decoded([](N &n, auto c, auto d) {
+             n.generateBillPost(0.1 + 0.2, 48086.66786152442, u"card"_s, u"S-1"_s, 150, 0, 100000,
                                  c, d);
          })},
         {u"getCustomerSuggestions"_s,
-         decoded([](auto c, auto d) { N::getCustomerSuggestions(u"98/76"_s, c, d); })},
-        {u"getSalesList"_s, raw([](auto c, auto d) { N::getSalesList(2, c, d); })},
+         decoded([](N &n, auto c, auto d) { n.getCustomerSuggestions(u"98/76"_s, c, d); })},
+        {u"getSalesList"_s, raw([](N &n, auto c, auto d) { n.getSalesList(2, c, d); })},
     };
 }
 
-Kind run(const QString &name)
+Kind run(NetworkUtils &network, const QString &name)
 {
     const Call call = calls().value(name);
-    const auto kind = waitFor<Kind>([&](QObject *ctx, auto done) { call.start(ctx, done); });
-    return kind.value_or(Kind::Failure);
+    return answerOf<Kind>([&](QObject *ctx, auto done) { call.start(network, ctx, done); });
 }
 
 } // namespace
@@ -187,8 +191,8 @@ private Q_SLOTS:
 
         FixtureServer server;
         server.answerOthers({200, "{}"});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
-        run(call);
+        const auto services = makeServices(server.baseUrl());
+        run(services->network(), call);
 
         const auto requests = server.requests();
         QCOMPARE(requests.size(), 1u);
@@ -196,12 +200,15 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(request.method), method);
         QCOMPARE(QByteArray::fromStdString(request.target), target);
         QCOMPARE(QByteArray::fromStdString(request.body), body);
-        if (contentType.isEmpty()) {
-            QCOMPARE(request.ownHeaderNames(), std::vector<std::string>{});
-        } else {
-            QCOMPARE(request.ownHeaderNames(), std::vector<std::string>{"content-type"});
+        // Changes carry their idempotency key besides; reads carry nothing more.
+        std::vector<std::string> own;
+        if (!contentType.isEmpty())
+            own.push_back("content-type");
+        if (method != "GET")
+            own.push_back("idempotency-key");
+        QCOMPARE(request.ownHeaderNames(), own);
+        if (!contentType.isEmpty())
             QCOMPARE(QByteArray::fromStdString(request.header("Content-type")), contentType);
-        }
     }
 
     void outcomeKinds_data()
@@ -257,25 +264,26 @@ private Q_SLOTS:
             server.answerOthers(
                 {404, R"({"categories":[],"defaultItems":[],"items":[],"saleno":"S-1"})"});
             server.answer("GET", "product-units", {200, "[]"});
-            QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
-            QCOMPARE(run(call), good);
+            const auto services = makeServices(server.baseUrl());
+            NetworkUtils &network = services->network();
+            QCOMPARE(run(network, call), good);
 
             server.answerOthers({200, "<html><body>Bad gateway</body></html>", "text/html"});
             server.answer("GET", "product-units", {200, "<html></html>", "text/html"});
-            QCOMPARE(run(call), html);
+            QCOMPARE(run(network, call), html);
 
             server.answerOthers({.hangUp = true});
             server.answer("GET", "product-units", {.hangUp = true});
-            QCOMPARE(run(call), brokenAnswer);
+            QCOMPARE(run(network, call), brokenAnswer);
         }
         int deadPort = 0;
         {
             FixtureServer gone;
             deadPort = gone.port();
         }
-        QVERIFY(
-            NetworkUtils::setBaseUrl(QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(deadPort))));
-        QCOMPARE(run(call), dead);
+        const auto services =
+            makeServices(QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(deadPort)));
+        QCOMPARE(run(services->network(), call), dead);
     }
 
     void strictCallsNeedTheirMember()
@@ -283,11 +291,12 @@ private Q_SLOTS:
         FixtureServer server;
         server.answerOthers({200, R"({"categories":[]})"});
         server.answer("POST", "pos/create-order", {200, R"(["S-1"])"});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
-        QCOMPARE(run(u"fetchPosCategories"_s), Kind::Value);
-        QCOMPARE(run(u"fetchDefaultItems"_s), Kind::Failure);
-        QCOMPARE(run(u"fetchProductsByCategory"_s), Kind::Failure);
-        QCOMPARE(run(u"createOrderPost"_s), Kind::Failure); // JSON, but not an object
+        const auto services = makeServices(server.baseUrl());
+        NetworkUtils &network = services->network();
+        QCOMPARE(run(network, u"fetchPosCategories"_s), Kind::Value);
+        QCOMPARE(run(network, u"fetchDefaultItems"_s), Kind::Failure);
+        QCOMPARE(run(network, u"fetchProductsByCategory"_s), Kind::Failure);
+        QCOMPARE(run(network, u"createOrderPost"_s), Kind::Failure); // JSON, but not an object
     }
 };
 

@@ -1,27 +1,44 @@
+#include "fault_proxy.h"
 #include "fixture_server.h"
+#include "test_services.h"
 #include "utils/auth_utils.h"
 #include "utils/network_utils.h"
 #include "wait.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTcpServer>
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(FaultProxy::Mode)
+
 namespace {
 
-NetworkUtils::Decoded signIn(const QString &contact, const QString &password)
+NetworkUtils::Decoded signIn(NetworkUtils &network, const QString &contact, const QString &password)
 {
-    return *waitFor<NetworkUtils::Decoded>([&](QObject *ctx, auto done) {
-        NetworkUtils::authenticateUser(contact, password, ctx, done);
-    });
+    return answerOf<NetworkUtils::Decoded>(
+        [&](QObject *ctx, auto done) { network.authenticateUser(contact, password, ctx, done); });
 }
 
-NetworkUtils::Raw fetch(const QString &path)
+NetworkUtils::Raw fetch(NetworkUtils &network, const QString &path)
 {
-    return *waitFor<NetworkUtils::Raw>(
-        [&](QObject *ctx, auto done) { NetworkUtils::fetch(path, ctx, done); });
+    return answerOf<NetworkUtils::Raw>(
+        [&](QObject *ctx, auto done) { network.fetch(path, ctx, done); });
 }
+
+/// A client of its own for each test, talking to `url`.
+struct Client
+{
+    explicit Client(const QUrl &url) : services(makeServices(url)) {}
+    explicit Client(const NetworkConfiguration &config) : services(makeServices(config)) {}
+    NetworkUtils &operator*() const { return services->network(); }
+    NetworkUtils *operator->() const { return &services->network(); }
+    std::unique_ptr<AppServices> services;
+};
 
 } // namespace
 
@@ -33,21 +50,18 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        AuthUtils::setCredentialService(u"tillwise-test-network"_s);
         QVERIFY(m_certDir.isValid());
         m_certs = TestCertificates::make(m_certDir.path());
         QVERIFY2(!m_certs.caFile.isEmpty(), "openssl could not make test certificates");
     }
 
-    void init() { AuthUtils::clearDetails(); }
-
     void signInSendsOneJsonPost()
     {
         FixtureServer server;
         server.answer("POST", "auths/login", {200, R"({"auth_key":"k"})"});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        Client client(server.baseUrl());
 
-        const auto outcome = signIn(u"98765 43210"_s, u"pa\"ss\\wörd"_s);
+        const auto outcome = signIn(*client, u"98765 43210"_s, u"pa\"ss\\wörd"_s);
         QVERIFY(outcome.hasValue());
         QCOMPARE(outcome.value()["auth_key"], "k");
 
@@ -59,19 +73,20 @@ private Q_SLOTS:
         QCOMPARE(request.body,
                  "{\"username\":\"98765 43210\",\"password\":\"pa\\\"ss\\\\w\xc3\xb6rd\"}");
         QCOMPARE(request.header("Content-type"), "application/json; charset=utf-8");
-        QCOMPARE(request.ownHeaderNames(), std::vector<std::string>{"content-type"});
+        QCOMPARE(request.ownHeaderNames(),
+                 (std::vector<std::string>{"content-type", "idempotency-key"}));
     }
 
     void signedInRequestsCarryTheBearerKey()
     {
         FixtureServer server;
         server.answerOthers({200, "[]"});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        Client client(server.baseUrl());
 
-        fetch(u"categories?page=3"_s);
-        QVERIFY(AuthUtils::insertDetails(Json::parse(
+        fetch(*client, u"categories?page=3"_s);
+        QVERIFY(client->auth().insertDetails(Json::parse(
             R"({"auth_key":"secret-key","userId":4,"contact":"1","email":"","username":"u","profilePic":""})")));
-        fetch(u"categories?page=3"_s);
+        fetch(*client, u"categories?page=3"_s);
 
         const auto requests = server.requests();
         QCOMPARE(requests.size(), 2u);
@@ -112,9 +127,9 @@ private Q_SLOTS:
 
         FixtureServer server;
         server.answerOthers({200, body.toStdString(), contentType.toStdString()});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        Client client(server.baseUrl());
 
-        const auto outcome = fetch(u"pos"_s);
+        const auto outcome = fetch(*client, u"pos"_s);
         QCOMPARE(outcome.hasValue(), readable);
         if (readable)
             QCOMPARE(outcome.value().body, expected);
@@ -128,13 +143,13 @@ private Q_SLOTS:
         server.answer("POST", "auths/login", {401, R"({"msg":"Not allowed"})"});
         server.answer("GET", "categories?page=1",
                       {500, "[]", "application/json", {{"x-pagination-total-count", "0"}}});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        Client client(server.baseUrl());
 
-        const auto decoded = signIn(u"1"_s, u"2"_s);
+        const auto decoded = signIn(*client, u"1"_s, u"2"_s);
         QVERIFY(decoded.hasValue());
         QCOMPARE(decoded.value()["msg"], "Not allowed");
 
-        const auto raw = fetch(u"categories?page=1"_s);
+        const auto raw = fetch(*client, u"categories?page=1"_s);
         QVERIFY(raw.hasValue());
         QCOMPARE(raw.value().statusCode, 500);
         QCOMPARE(raw.value().header("X-Pagination-Total-Count"), "0");
@@ -147,60 +162,68 @@ private Q_SLOTS:
             FixtureServer gone;
             deadPort = gone.port();
         }
-        QVERIFY(
-            NetworkUtils::setBaseUrl(QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(deadPort))));
-        QVERIFY(signIn(u"1"_s, u"2"_s).isNetworkError());
-        QVERIFY(fetch(u"pos"_s).isNetworkError());
+        Client dead(QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(deadPort)));
+        QVERIFY(signIn(*dead, u"1"_s, u"2"_s).isNetworkError());
+        QCOMPARE(fetch(*dead, u"pos"_s).fault(), NetworkFault::Unreachable);
 
         // .invalid never resolves, so no real resolver is asked for a real name.
-        QVERIFY(NetworkUtils::setBaseUrl(QUrl(u"https://tillwise-test.invalid/pos/api/web/v1/"_s)));
-        QVERIFY(signIn(u"1"_s, u"2"_s).isNetworkError());
+        Client unknown(QUrl(u"https://tillwise-test.invalid/pos/api/web/v1/"_s));
+        QVERIFY(signIn(*unknown, u"1"_s, u"2"_s).isNetworkError());
 
         FixtureServer server;
         server.answer("POST", "auths/login",
                       {200, "<html><body>Bad gateway</body></html>", "text/html"});
         server.answer("GET", "list", {200, "[1,2]"});
         server.answer("GET", "broken", {.hangUp = true});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
-        QVERIFY(signIn(u"1"_s, u"2"_s).isNothing());
-        QVERIFY(fetch(u"broken"_s).isNetworkError());
+        Client client(server.baseUrl());
+        QVERIFY(signIn(*client, u"1"_s, u"2"_s).isNothing());
+        QVERIFY(fetch(*client, u"broken"_s).isNetworkError());
 
-        const auto list = fetch(u"list"_s);
+        const auto list = fetch(*client, u"list"_s);
         QVERIFY(list.hasValue()); // raw: any body will do
 
         // Nesting deep enough to exhaust the stack is refused like any other unusable body.
         const std::string deep =
             "{\"password\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
         server.answer("POST", "auths/login", {200, deep});
-        QVERIFY(signIn(u"1"_s, u"2"_s).isNothing());
+        QVERIFY(signIn(*client, u"1"_s, u"2"_s).isNothing());
         const std::string nested = "{\"a\":\"[[[[\\\"\",\"b\":[[[1]]]}";
         server.answer("POST", "auths/login", {200, nested});
-        QVERIFY(signIn(u"1"_s, u"2"_s).hasValue()); // brackets inside strings do not count
+        QVERIFY(signIn(*client, u"1"_s, u"2"_s).hasValue()); // brackets inside strings do not count
     }
 
     void tlsIsVerified()
     {
         FixtureServer trusted(m_certs.certFile, m_certs.keyFile);
         trusted.answerOthers({200, R"({"ok":true})"});
-        QVERIFY(NetworkUtils::setBaseUrl(trusted.baseUrl()));
-        QVERIFY(NetworkUtils::setExtraCaFile(m_certs.caFile));
-        QVERIFY(signIn(u"1"_s, u"2"_s).hasValue());
+        NetworkConfiguration config = NetworkConfiguration::forBaseUrl(trusted.baseUrl());
+        config.caFile = m_certs.caFile;
+        Client withCa(config);
+        QVERIFY(signIn(*withCa, u"1"_s, u"2"_s).hasValue());
 
         FixtureServer untrusted(m_certs.untrustedCertFile, m_certs.untrustedKeyFile);
         untrusted.answerOthers({200, R"({"ok":true})"});
-        QVERIFY(NetworkUtils::setBaseUrl(untrusted.baseUrl()));
-        const auto outcome = signIn(u"1"_s, u"2"_s);
+        config.setBaseUrl(untrusted.baseUrl());
+        Client client(config);
+        const auto outcome = signIn(*client, u"1"_s, u"2"_s);
         QVERIFY2(outcome.isNothing(), qPrintable(outcome.reason()));
+        QCOMPARE(outcome.fault(), NetworkFault::Untrusted);
         QVERIFY(untrusted.requests().empty());
+
+        // A CA file that holds no certificate stops everything rather than trusting less or more.
+        config.caFile = m_certDir.filePath(u"missing.pem"_s);
+        Client noCa(config);
+        QVERIFY(noCa->configurationProblem().contains(u"missing.pem"_s));
+        QCOMPARE(signIn(*noCa, u"1"_s, u"2"_s).fault(), NetworkFault::NotAllowed);
     }
 
     void textsStayOnePathSegment()
     {
         FixtureServer server;
         server.answerOthers({200, R"({"items":[]})"});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        Client client(server.baseUrl());
 
-        fetch(u"pos/search/"_s + NetworkUtils::pathSegment(u"a/b?c#d e%"_s));
+        fetch(*client, u"pos/search/"_s + NetworkUtils::pathSegment(u"a/b?c#d e%"_s));
         QCOMPARE(server.requests().at(0).target, "/pos/api/web/v1/pos/search/a%2Fb%3Fc%23d%20e%25");
     }
 
@@ -220,24 +243,121 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(bool, allowed);
-        const QUrl before = NetworkUtils::baseUrl();
-        QCOMPARE(NetworkUtils::setBaseUrl(QUrl(url)), allowed);
+        const NetworkConfiguration config = NetworkConfiguration::forBaseUrl(QUrl(url));
+        QCOMPARE(config.problem.isEmpty(), allowed);
         if (!allowed)
-            QCOMPARE(NetworkUtils::baseUrl(), before);
+            QCOMPARE(config.baseUrl, NetworkConfiguration::defaultBaseUrl);
+    }
+
+    void refusedBaseUrlSendsNothing()
+    {
+        // A listener where the refused address would lead, and one at the built-in default's port
+        // stand-in: neither may see a connection.
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        Client client(QUrl(u"http://shop.example:%1/pos/api/web/v1/"_s.arg(listener.serverPort())));
+        QCOMPARE(client->configurationProblem(),
+                 u"The server address http://shop.example:%1/pos/api/web/v1/ is not allowed: "
+                 "use https."_s.arg(listener.serverPort()));
+
+        const auto outcome = signIn(*client, u"1"_s, u"secret-1"_s);
+        QVERIFY(outcome.isNetworkError());
+        QCOMPARE(outcome.fault(), NetworkFault::NotAllowed);
+        QTest::qWait(50);
+        QVERIFY(!listener.hasPendingConnections());
+    }
+
+    void changesCarryAnIdempotencyKey()
+    {
+        FixtureServer server;
+        server.answerOthers({200, "{}"});
+        server.answer("POST", "pos/cancel-order", {.hangUp = true});
+        Client client(server.baseUrl());
+        auto call = [&](auto start) {
+            answerOf<NetworkUtils::Decoded>([&](QObject *ctx, auto done) { start(ctx, done); });
+            return server.requests().back().header("Idempotency-Key");
+        };
+        auto cancel = [&](const QString &saleNo) {
+            return call(
+                [&](QObject *ctx, auto done) { client->cancelOrderPost(saleNo, ctx, done); });
+        };
+        auto add = [&] {
+            return call(
+                [&](QObject *ctx, auto done) { client->addItemsToCart(u"S-1"_s, 4, ctx, done); });
+        };
+
+        const QRegularExpression uuid(
+            u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
+        const std::string first = add();
+        QVERIFY(uuid.match(QString::fromStdString(first)).hasMatch());
+        QVERIFY(add() != first); // each add is an action of its own
+
+        // A cancel that brought no answer is repeated with the same key; another order's is not.
+        const std::string unanswered = cancel(u"S-1"_s);
+        QCOMPARE(cancel(u"S-1"_s), unanswered);
+        QVERIFY(cancel(u"S-2"_s) != unanswered);
+        server.answer("POST", "pos/cancel-order", {200, "{}"});
+        QCOMPARE(cancel(u"S-1"_s), unanswered);
+        QVERIFY(cancel(u"S-1"_s) != unanswered); // answered: the next cancel is a new action
+
+        fetch(*client, u"pos"_s);
+        QVERIFY(!server.requests().back().hasHeader("Idempotency-Key"));
+    }
+
+    // Qt's own network access sent a request again after a dropped connection; the sign-in and a
+    // read must reach the back end at most once and end unreachable.
+    void droppedConnectionsAreNotRetried_data()
+    {
+        QTest::addColumn<FaultProxy::Mode>("mode");
+        QTest::addColumn<int>("reachesBackEnd");
+        QTest::newRow("after forwarding") << FaultProxy::Mode::DropAfterForward << 1;
+        QTest::newRow("before forwarding") << FaultProxy::Mode::DropBeforeForward << 0;
+    }
+
+    void droppedConnectionsAreNotRetried()
+    {
+        QFETCH(FaultProxy::Mode, mode);
+        QFETCH(int, reachesBackEnd);
+        FixtureServer server;
+        server.answerOthers({200, R"({"auth_key":"k"})"});
+        FaultProxy proxy("127.0.0.1", server.port(), mode);
+        Client client(proxy.url(QString::fromLatin1(FixtureServer::basePath)));
+
+        const auto signedIn = signIn(*client, u"9876543210"_s, u"secret-1"_s);
+        QVERIFY(signedIn.isNetworkError());
+        QCOMPARE(signedIn.fault(), NetworkFault::Unreachable);
+        QVERIFY(fetch(*client, u"categories?page=1"_s).isNetworkError());
+        QCOMPARE(int(server.requests().size()), 2 * reachesBackEnd);
+        QCOMPARE(proxy.connections(), 2);
+    }
+
+    void silentServerEndsInTime()
+    {
+        FixtureServer server;
+        server.answer("POST", "auths/login", {200, "{}", "application/json", {}, false, 4000});
+        NetworkConfiguration config = NetworkConfiguration::forBaseUrl(server.baseUrl());
+        config.timeoutSeconds = 1;
+        Client client(config);
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = signIn(*client, u"1"_s, u"2"_s);
+        QVERIFY(outcome.isNetworkError());
+        QCOMPARE(outcome.fault(), NetworkFault::TimedOut);
+        QVERIFY(clock.elapsed() < 3500);
     }
 
     void answersForAGoneCallerAreDropped()
     {
         FixtureServer server;
         server.answerOthers({200, "{}"});
-        QVERIFY(NetworkUtils::setBaseUrl(server.baseUrl()));
+        Client client(server.baseUrl());
 
         bool called = false;
         auto *context = new QObject;
-        NetworkUtils::fetch(u"pos"_s, context, [&called](const auto &) { called = true; });
+        client->fetch(u"pos"_s, context, [&called](const auto &) { called = true; });
         delete context;
         // A later call on the same loop proves the first answer has had its chance to arrive.
-        QVERIFY(fetch(u"pos"_s).hasValue());
+        QVERIFY(fetch(*client, u"pos"_s).hasValue());
         QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2u, 5000);
         QVERIFY(!called);
     }

@@ -66,6 +66,46 @@ private Q_SLOTS:
                     .match(u"12a"_s)
                     .hasMatch() == false);
     }
+
+    // Typing stays digits only and stops at ten; a pasted number keeps its own last ten digits.
+    void digitsEditKeepsTypedDigitsAndThePastedNumber_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("cursor");
+
+        QTest::newRow("typed digit") << u"98"_s << u"987"_s << u"987"_s << 3;
+        QTest::newRow("typed digit inside") << u"9876"_s << u"98576"_s << u"98576"_s << 3;
+        QTest::newRow("typed letter refused") << u"98"_s << u"98a"_s << u"98"_s << 2;
+        QTest::newRow("eleventh digit refused")
+            << u"9876543210"_s << u"98765432101"_s << u"9876543210"_s << 10;
+        QTest::newRow("deletion") << u"9876"_s << u"986"_s << u"986"_s << 2;
+        QTest::newRow("paste with country code")
+            << QString() << u"+91 98765 43210"_s << u"9876543210"_s << 10;
+        QTest::newRow("paste with trunk zero")
+            << QString() << u"098765 43210"_s << u"9876543210"_s << 10;
+        QTest::newRow("paste over a selection")
+            << u"12345"_s << u"1+91 98765 432105"_s << u"9876543210"_s << 10;
+        QTest::newRow("short paste keeps the rest") << u"98"_s << u"98 76-5"_s << u"98765"_s << 5;
+        QTest::newRow("paste inside") << u"9810"_s << u"98 765 43210"_s << u"9876543210"_s << 8;
+        QTest::newRow("too long after a short paste: the last ten")
+            << u"987654321"_s << u"98765432112"_s << u"8765432112"_s << 10;
+        QTest::newRow("paste without digits") << u"98"_s << u"98abc"_s << u"98"_s << 2;
+        QTest::newRow("foreign digits are not ASCII")
+            << QString() << u"\u0969\u0968"_s << QString() << 0;
+    }
+
+    void digitsEditKeepsTypedDigitsAndThePastedNumber()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, kept);
+        QFETCH(int, cursor);
+        const QVariantMap result = FormChecks::digitsEdit(before, after, 10);
+        QCOMPARE(result.value(u"text"_s).toString(), kept);
+        QCOMPARE(result.value(u"cursor"_s).toInt(), cursor);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFormChecks)

@@ -3,16 +3,18 @@ import QtQuick
 import QtQuick.Controls
 import Tillwise
 
-// A dashboard body: the six tiles in a block 550 high, and under it the loading indicator.
-// Creating a body starts loading the catalogue lists.
+// A dashboard body: the six tiles in a block that grows to hold their rows, and under it the
+// loading indicator. The whole body scrolls as one. Creating a body starts loading the catalogue
+// lists.
 Flickable {
     id: root
 
     required property int columns
     readonly property DashboardBodyState bodyState: bodyState
+    readonly property TileGrid geometry: tileGrid
 
     contentWidth: width
-    contentHeight: content.implicitHeight
+    contentHeight: content.height
     boundsBehavior: Flickable.StopAtBounds
     clip: true
     ScrollIndicator.vertical: ScrollIndicator {}
@@ -24,44 +26,44 @@ Flickable {
         productUnits: ProductUnitsProvider
     }
 
+    TileGrid {
+        id: tileGrid
+
+        availableWidth: root.width
+        columns: root.columns
+    }
+
     Column {
         id: content
 
         width: root.width
 
-        // The block is 550 high with 20 of space around the grid.
+        // The tiles with 20 of space around them.
         Item {
             width: parent.width
-            height: 550
+            height: tiles.height + 2 * tileGrid.margin
 
-            GridView {
-                id: grid
-
-                readonly property real side: width / root.columns
+            Grid {
+                id: tiles
 
                 objectName: "tiles"
-                anchors.fill: parent
-                anchors.margins: 20
-                cellWidth: side
-                cellHeight: side
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: bodyState.tiles
+                x: (parent.width - width) / 2
+                y: tileGrid.margin
+                columns: root.columns
+                spacing: tileGrid.spacing
 
-                delegate: Item {
-                    id: cell
-
-                    required property var modelData
-
-                    width: grid.cellWidth
-                    height: grid.cellHeight
+                Repeater {
+                    model: bodyState.tiles
 
                     DashboardTile {
-                        anchors.fill: parent
-                        anchors.margins: 8
-                        title: cell.modelData.title
-                        value: cell.modelData.value
-                        picture: cell.modelData.picture
+                        required property var modelData
+
+                        width: tileGrid.tileWidth
+                        pictureSize: tileGrid.pictureSize
+                        titlePixelSize: tileGrid.titlePixelSize
+                        title: modelData.title
+                        value: modelData.value
+                        picture: modelData.picture
                     }
                 }
             }

@@ -1,0 +1,162 @@
+#include "commands.h"
+
+#include "auth.h"
+#include "database.h"
+#include "schema.h"
+#include "store.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <sqlite3.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tillwise {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kCommandUsage = R"(commands (each works on the file named by --db):
+  cashier add CONTACT [--name NAME]   create a cashier; the password is read from the terminal
+                                      or from standard input, never from the command line
+  cashier passwd CONTACT              set a new password; ends the cashier's signed-in tills
+  cashier list                        list the cashiers
+  cashier disable CONTACT             refuse the cashier's sign-ins and end their signed-in tills
+  backup TARGET                       copy the database to TARGET, also while the server runs
+)";
+
+bool isContact(const std::string &text)
+{
+    const std::string digits = text.substr(!text.empty() && text[0] == '+' ? 1 : 0);
+    return digits.size() >= 4 && digits.size() <= 15 &&
+           digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+/// One line, echo off on a terminal so the password does not stay on the screen.
+bool readLine(PasswordSource &source, const char *prompt, std::string &line)
+{
+    termios saved{};
+    const bool hide = source.terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (source.terminal)
+        std::cerr << prompt << std::flush;
+    if (hide) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const bool ok = static_cast<bool>(std::getline(source.in, line));
+    if (hide) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return ok;
+}
+
+std::string readPassword(PasswordSource &source)
+{
+    std::string password, again;
+    if (!readLine(source, "New password (8 to 10 characters): ", password))
+        throw std::runtime_error("no password was given on standard input");
+    if (const std::string problem = passwordProblem(password); !problem.empty())
+        throw std::runtime_error(problem);
+    if (source.terminal) {
+        if (!readLine(source, "The same again: ", again) || again != password)
+            throw std::runtime_error("the two passwords differ");
+    }
+    return password;
+}
+
+int cashier(const std::string &dbPath, const std::vector<std::string> &args, PasswordSource &source,
+            std::ostream &out)
+{
+    const std::string verb = args.size() > 1 ? args[1] : "";
+    Database db(dbPath);
+    migrateSchema(db);
+    if (verb == "list" && args.size() == 2) {
+        for (const Cashier &c : listUsers(db))
+            out << c.contact << "\t" << c.name << "\t" << (c.disabled ? "disabled" : "active")
+                << "\t" << c.signedInTills << " signed-in till(s)\tsince " << c.createdAt << "\n";
+        return 0;
+    }
+    if (args.size() < 3 || !isContact(args[2]))
+        return 2;
+    const std::string &contact = args[2];
+    if (verb == "add" && (args.size() == 3 || (args.size() == 5 && args[3] == "--name"))) {
+        const std::string name = args.size() == 5 ? args[4] : "cashier";
+        createUser(db, name, contact, "", readPassword(source));
+        out << "added cashier " << contact << "\n";
+        return 0;
+    }
+    if (verb == "passwd" && args.size() == 3) {
+        setPassword(db, contact, readPassword(source));
+        out << "changed the password of " << contact << "; their tills must sign in again\n";
+        return 0;
+    }
+    if (verb == "disable" && args.size() == 3) {
+        disableUser(db, contact);
+        out << "disabled cashier " << contact << " and ended their signed-in tills\n";
+        return 0;
+    }
+    return 2;
+}
+
+} // namespace
+
+void backupDatabase(const std::string &source, const std::string &target)
+{
+    if (!fs::exists(source))
+        throw std::runtime_error("there is no database at " + source);
+    if (fs::exists(target))
+        throw std::runtime_error(target + " exists already; name a new file");
+    const std::string part = target + ".part";
+    fs::remove(part);
+    {
+        Database from(source);
+        Database to(part);
+        sqlite3_backup *copy = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+        if (!copy)
+            throw std::runtime_error(std::string("cannot start the backup: ") +
+                                     sqlite3_errmsg(to.handle()));
+        // One step copies every page from a single read snapshot: a consistent copy, and in
+        // WAL mode the server's writers carry on meanwhile.
+        const int rc = sqlite3_backup_step(copy, -1);
+        sqlite3_backup_finish(copy);
+        if (rc != SQLITE_DONE) {
+            fs::remove(part);
+            throw std::runtime_error(std::string("the backup failed: ") + sqlite3_errstr(rc));
+        }
+        auto check = to.prepare("PRAGMA integrity_check");
+        if (!check.step() || check.text(0) != "ok") {
+            fs::remove(part);
+            throw std::runtime_error("the copy failed its integrity check");
+        }
+    }
+    fs::rename(part, target);
+}
+
+int runCommand(const std::string &db, const std::vector<std::string> &args, PasswordSource password,
+               std::ostream &out, std::ostream &err)
+{
+    try {
+        int code = 2;
+        if (!args.empty() && args[0] == "cashier") {
+            code = cashier(db, args, password, out);
+        } else if (args.size() == 2 && args[0] == "backup") {
+            backupDatabase(db, args[1]);
+            out << "backed up " << db << " to " << args[1] << "\n";
+            code = 0;
+        }
+        if (code == 2)
+            err << "tillwise-server: unknown or incomplete command\n\n" << kCommandUsage;
+        return code;
+    } catch (const std::exception &e) {
+        err << "tillwise-server: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace tillwise

@@ -1,0 +1,170 @@
+#include "schema.h"
+
+#include <string>
+
+namespace tillwise {
+
+namespace {
+
+constexpr Migration kMigrations[] = {
+    {1, R"SQL(
+CREATE TABLE users (
+    id INTEGER PRIMARY KEY,
+    username TEXT NOT NULL,
+    contact TEXT NOT NULL UNIQUE,
+    email TEXT NOT NULL DEFAULT '',
+    profile_pic TEXT NOT NULL DEFAULT '',
+    password_hash TEXT NOT NULL,
+    created_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE sessions (
+    token_digest TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    created_at INTEGER NOT NULL,
+    last_used_at INTEGER NOT NULL
+);
+CREATE TABLE categories (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    status TEXT NOT NULL CHECK (status IN ('Active', 'Inactive')),
+    description TEXT NOT NULL DEFAULT '',
+    deleted INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX categories_live_name ON categories(name COLLATE NOCASE) WHERE deleted = 0;
+CREATE TABLE units (
+    id INTEGER PRIMARY KEY,
+    short_form TEXT NOT NULL UNIQUE,
+    label TEXT NOT NULL
+);
+CREATE TABLE products (
+    id INTEGER PRIMARY KEY,
+    config_id INTEGER NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    description TEXT NOT NULL DEFAULT '',
+    price_paise INTEGER NOT NULL CHECK (price_paise > 0),
+    hsn_code TEXT NOT NULL DEFAULT '',
+    sku TEXT NOT NULL DEFAULT '',
+    category_id INTEGER NOT NULL REFERENCES categories(id),
+    unit_id INTEGER REFERENCES units(id),
+    barcode TEXT NOT NULL DEFAULT '',
+    igst_bp INTEGER NOT NULL DEFAULT 0,
+    cgst_bp INTEGER NOT NULL DEFAULT 0,
+    sgst_bp INTEGER NOT NULL DEFAULT 0,
+    deleted INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX products_live_barcode ON products(barcode) WHERE deleted = 0 AND barcode <> '';
+CREATE INDEX products_live_category ON products(category_id) WHERE deleted = 0;
+CREATE TABLE customers (
+    id INTEGER PRIMARY KEY,
+    contact TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE sales (
+    id INTEGER PRIMARY KEY,
+    sale_no TEXT NOT NULL UNIQUE,
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    status TEXT NOT NULL CHECK (status IN ('draft', 'invoiced', 'cancelled')),
+    sub_total_paise INTEGER NOT NULL DEFAULT 0,
+    tax_paise INTEGER NOT NULL DEFAULT 0,
+    discount_bp INTEGER NOT NULL DEFAULT 0,
+    discount_paise INTEGER NOT NULL DEFAULT 0,
+    total_paise INTEGER NOT NULL DEFAULT 0,
+    pay_by TEXT CHECK (pay_by IN ('cash', 'card', 'upi')),
+    created_by INTEGER REFERENCES users(id),
+    created_at TEXT NOT NULL DEFAULT (datetime('now')),
+    updated_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE sale_lines (
+    id INTEGER PRIMARY KEY,
+    sale_id INTEGER NOT NULL REFERENCES sales(id),
+    product_id INTEGER NOT NULL REFERENCES products(id),
+    quantity INTEGER NOT NULL CHECK (quantity > 0),
+    price_paise INTEGER NOT NULL,
+    tax_bp INTEGER NOT NULL,
+    UNIQUE (sale_id, product_id)
+);
+)SQL"},
+    // The answer to each Idempotency-Key, kept for a day so a repeated action is answered again
+    // instead of done twice.
+    {2, R"SQL(
+CREATE TABLE idempotency_keys (
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    idempotency_key TEXT NOT NULL,
+    request_digest TEXT NOT NULL,
+    status INTEGER NOT NULL,
+    body TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (user_id, idempotency_key)
+) WITHOUT ROWID;
+CREATE INDEX idempotency_keys_created ON idempotency_keys(created_at);
+)SQL"},
+    // Cashier accounts can be switched off; the product search gets a trigram index so that a
+    // part of a name is found without reading every product.
+    {3, R"SQL(
+ALTER TABLE users ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0;
+CREATE VIRTUAL TABLE product_search USING fts5(
+    name, sku, content = 'products', content_rowid = 'id', tokenize = 'trigram');
+CREATE TRIGGER product_search_insert AFTER INSERT ON products BEGIN
+    INSERT INTO product_search (rowid, name, sku) VALUES (new.id, new.name, new.sku);
+END;
+CREATE TRIGGER product_search_update AFTER UPDATE OF name, sku ON products BEGIN
+    INSERT INTO product_search (product_search, rowid, name, sku)
+        VALUES ('delete', old.id, old.name, old.sku);
+    INSERT INTO product_search (rowid, name, sku) VALUES (new.id, new.name, new.sku);
+END;
+CREATE TRIGGER product_search_delete AFTER DELETE ON products BEGIN
+    INSERT INTO product_search (product_search, rowid, name, sku)
+        VALUES ('delete', old.id, old.name, old.sku);
+END;
+INSERT INTO product_search (product_search) VALUES ('rebuild');
+)SQL"},
+};
+
+} // namespace
+
+std::span<const Migration> migrations()
+{
+    return kMigrations;
+}
+
+int schemaVersion(Database &db)
+{
+    auto st = db.prepare("PRAGMA user_version");
+    st.step();
+    return static_cast<int>(st.integer(0));
+}
+
+void migrateSchema(Database &db)
+{
+    migrateSchema(db, migrations());
+}
+
+void migrateSchema(Database &db, std::span<const Migration> steps)
+{
+    const int newest = steps.empty() ? 0 : steps.back().version;
+    const auto refuseNewer = [&](int found) {
+        if (found > newest)
+            throw DbError(0, "the database has schema version " + std::to_string(found) +
+                                 ", written by a newer tillwise-server; this one knows versions"
+                                 " up to " +
+                                 std::to_string(newest) +
+                                 ". Run the newer server, or restore a backup made for this one.");
+    };
+    refuseNewer(schemaVersion(db));
+    if (schemaVersion(db) == newest)
+        return;
+
+    // The write lock is taken before the version is read again: two servers starting on one
+    // file cannot both apply a step.
+    Transaction tx(db);
+    const int current = schemaVersion(db);
+    refuseNewer(current);
+    for (const Migration &step : steps) {
+        if (step.version > current)
+            db.exec(step.sql);
+    }
+    db.exec(("PRAGMA user_version = " + std::to_string(newest)).c_str());
+    tx.commit();
+}
+
+} // namespace tillwise
