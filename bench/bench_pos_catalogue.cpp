@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,14 @@ std::string categoryAnswer(int category)
     return Json{{"items", list}}.dump();
 }
 
+/// CPU time of this thread, in ms: what the frame cost, whatever else the machine was doing.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -77,7 +86,9 @@ void spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
 
 int main(int argc, char *argv[])
 {
-    // Frames as fast as they can be made, not paced by the display.
+    // Frames as fast as they can be made, not paced by the display, and made on this thread so
+    // that its CPU time is the whole cost of a frame.
+    qputenv("QSG_RENDER_LOOP", "basic");
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
@@ -118,33 +129,41 @@ int main(int argc, char *argv[])
     QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
 
     // The answer's own arrival: the same request read as text, nothing made of it.
-    std::vector<double> transfer;
+    std::vector<double> transfer, transferCpu;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         std::optional<bool> got;
         services->network().fetch(QStringLiteral("pos/getitems/%1").arg(1 + round % 2), &app,
                                   [&got](const NetworkUtils::Raw &o) { got = o.hasValue(); });
         spinUntil([&] { return got.has_value(); });
         transfer.push_back(double(t.nsecsElapsed()) / 1e6);
+        transferCpu.push_back(threadCpuMs() - cpu);
     }
 
     // The same answer through the panel: model filled, then the first frame painted.
-    std::vector<double> filled, painted;
+    std::vector<double> filled, painted, filledCpu, paintedCpu;
     for (int round = 0; round < rounds; ++round) {
         const int category = 1 + (round + 1) % 2;
-        std::optional<double> modelAt, frameAt;
+        std::optional<double> modelAt, frameAt, modelCpu, frameCpu;
         QElapsedTimer t;
+        double cpu = 0;
         QMetaObject::Connection c1 =
             QObject::connect(state->shownProductsModel(), &RecordListModel::countChanged, [&] {
-                if (!modelAt && state->shownProductsModel()->count() == productCount)
+                if (!modelAt && state->shownProductsModel()->count() == productCount) {
                     modelAt = double(t.nsecsElapsed()) / 1e6;
+                    modelCpu = threadCpuMs() - cpu;
+                }
             });
         QMetaObject::Connection c2 = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-            if (modelAt && !frameAt && !state->isLoading())
+            if (modelAt && !frameAt && !state->isLoading()) {
                 frameAt = double(t.nsecsElapsed()) / 1e6;
+                frameCpu = threadCpuMs() - cpu;
+            }
         });
         t.start();
+        cpu = threadCpuMs();
         state->fetchProductsByCategory(category);
         spinUntil([&] { return frameAt.has_value(); });
         QObject::disconnect(c1);
@@ -155,6 +174,8 @@ int main(int argc, char *argv[])
         }
         filled.push_back(*modelAt);
         painted.push_back(*frameAt);
+        filledCpu.push_back(*modelCpu);
+        paintedCpu.push_back(*frameCpu);
     }
 
     // Client-side pieces on their own, on the same answer text.
@@ -178,17 +199,19 @@ int main(int argc, char *argv[])
         delete model;
     }
 
-    // Scroll the whole grid, one step per frame, and time each frame.
-    std::vector<double> frameTimes;
-    const double step = 0.8 * grid->height();
+    // Scroll the whole grid, two rows per frame (a quick fling), and time each frame.
+    std::vector<double> frameTimes, frameCpu;
+    const double step = 2 * grid->property("cellHeight").toDouble();
     const double end = grid->property("contentHeight").toDouble() - grid->height();
     for (double y = 0; y <= end; y += step) {
         const int before = frames;
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         grid->setProperty("contentY", y);
         spinUntil([&] { return frames > before; }, 2000);
         frameTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+        frameCpu.push_back(threadCpuMs() - cpu);
     }
 
     const double m = median(transfer);
@@ -200,12 +223,18 @@ int main(int argc, char *argv[])
                 worst(filled));
     std::printf("request -> first frame painted: median %.1f ms, worst %.1f ms\n", median(painted),
                 worst(painted));
-    std::printf("client time, answer -> model filled: ~%.1f ms\n", median(filled) - m);
-    std::printf("client time, answer -> first frame: ~%.1f ms\n", median(painted) - m);
+    std::printf("client time, answer -> model filled: ~%.1f ms wall\n", median(filled) - m);
+    std::printf("client time, answer -> first frame: ~%.1f ms wall\n", median(painted) - m);
+    std::printf("UI thread CPU: receiving the answer %.1f ms; request -> model filled %.1f ms, "
+                "-> first frame %.1f ms; so answer -> model %.1f ms, answer -> first frame "
+                "%.1f ms (medians)\n",
+                median(transferCpu), median(filledCpu), median(paintedCpu),
+                median(filledCpu) - median(transferCpu), median(paintedCpu) - median(transferCpu));
     std::printf("  of which parse %.1f ms, records %.1f ms, model fill %.1f ms (medians)\n",
                 median(parse), median(records), median(fill));
-    std::printf("scrolling %zu frames over %d rows: median %.2f ms, worst %.2f ms\n",
+    std::printf("scrolling %zu frames over %d rows: wall median %.2f ms, worst %.2f ms; "
+                "CPU median %.2f ms, worst %.2f ms\n",
                 frameTimes.size(), productCount / panel->property("columns").toInt(),
-                median(frameTimes), worst(frameTimes));
+                median(frameTimes), worst(frameTimes), median(frameCpu), worst(frameCpu));
     return 0;
 }

@@ -80,8 +80,10 @@ TestCase {
         compare(panel.columns, data.columns);
         // Square tiles, 5 apart, filling the width inside 10 of padding on each side.
         const grid = panel.grid;
-        fuzzyCompare(grid.width, panel.width - 20 - (panel.bordered ? 1.5 : 0), 1);
-        fuzzyCompare(grid.cellWidth * data.columns - 5, grid.width, 0.01);
+        fuzzyCompare(grid.width - 5, panel.width - 20 - (panel.bordered ? 1.5 : 0), 1);
+        verify(grid.cellWidth * data.columns <= grid.width);
+        verify(grid.cellWidth * data.columns > grid.width - data.columns);
+        verify(grid.tileSize > 0);
         compare(grid.cellHeight - grid.tileSize, 7);
     }
 

@@ -266,14 +266,15 @@ Rectangle {
             GridView {
                 id: grid
 
-                // Columns are 5 apart and rows 7 apart around square tiles.
-                readonly property real tileSize: Math.max(0, (width + 5) / root.columns - 5)
+                // Columns are 5 apart and rows 7 apart around square tiles. Each cell carries
+                // the gap after its tile, so the grid reaches 5 into the right-hand padding.
+                readonly property real tileSize: Math.max(0, Math.floor(width / root.columns) - 5)
                 // Applied once, when the products of the new panel first arrive.
                 property bool restored: false
 
                 anchors.fill: parent
                 anchors.leftMargin: 10
-                anchors.rightMargin: 10
+                anchors.rightMargin: 5
                 anchors.topMargin: 6
                 visible: productArea.showGrid
                 clip: true
