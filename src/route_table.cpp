@@ -12,6 +12,8 @@ const QList<RouteTable::Route> &RouteTable::routes()
         {u"/products"_s, QUrl(u"qrc:/Tillwise/pages/products/products.qml"_s)},
         {u"/productaddedit"_s, QUrl(u"qrc:/Tillwise/pages/products/products_add_edit.qml"_s)},
         {u"/orders"_s, QUrl(u"qrc:/Tillwise/pages/sales/sales.qml"_s)},
+        {u"/pos"_s, QUrl(u"qrc:/Tillwise/pospage.qml"_s)},
+        {u"/generatebill"_s, QUrl(u"qrc:/Tillwise/pages/pos/generate_bill.qml"_s)},
     };
     return table;
 }
