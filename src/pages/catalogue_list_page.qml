@@ -293,6 +293,8 @@ RoutePage {
                     model: body.pages
                     delegate: root.row
                     reuseItems: false
+                    // Sideways drags belong to the rows (swipe to delete), never to the list.
+                    flickableDirection: Flickable.VerticalFlick
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {
                     }
@@ -341,6 +343,7 @@ RoutePage {
                     visible: root.listState.searching && body.found.count > 0
                     model: body.found
                     delegate: root.row
+                    flickableDirection: Flickable.VerticalFlick
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {
                     }
