@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tillwise
@@ -16,7 +17,7 @@ Popup {
     padding: 12
     topPadding: 16
     width: Math.min(600, parent ? parent.width : 600)
-    height: Math.min(windowHeight * 0.8, Math.max(200, form.implicitHeight + topPadding + bottomPadding))
+    height: Math.min(windowHeight * 0.8, Math.max(200, contentItem.implicitHeight + topPadding + bottomPadding))
     x: parent ? (parent.width - width) / 2 : 0
     y: windowHeight - height
 
@@ -55,10 +56,9 @@ Popup {
         clip: true
         contentWidth: availableWidth
 
-        // A fresh form each time the sheet opens.
+        // A fresh form each time the sheet opens. No id on it: an id would build the deferred
+        // contentItem at once.
         Loader {
-            id: form
-
             width: parent ? parent.width : 0
             active: root.visible
             sourceComponent: CreateOrderForm {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -99,8 +100,9 @@ Item {
                 onContentYChanged: checkEnd()
                 onContentHeightChanged: checkEnd()
                 onHeightChanged: checkEnd()
-                // Dragging the list puts the on-screen keyboard away.
-                onDraggingChanged: if (dragging) Qt.inputMethod.hide()
+                // Dragging the list puts the on-screen keyboard away. Qt 6.4 types Qt.inputMethod
+                // as a plain QObject, so the lint cannot see hide().
+                onDraggingChanged: if (dragging) Qt.inputMethod.hide() // qmllint disable type
 
                 delegate: SalesWidget {
                     required property string saleNo

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -9,7 +10,8 @@ import Tillwise
 Rectangle {
     id: root
 
-    required property QtObject order
+    // An OrderModel, or anything with its properties.
+    required property var order
     property bool expanded: false
 
     signal toggleRequested()
@@ -67,7 +69,8 @@ Rectangle {
                     }
                     Image {
                         source: "qrc:/Tillwise/assets/icons/rupee.svg"
-                        sourceSize: Qt.size(14, 14)
+                        sourceSize.width: 14
+                        sourceSize.height: 14
                         Layout.alignment: Qt.AlignVCenter
                     }
                     Label {
