@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
@@ -80,6 +79,9 @@ ColumnLayout {
         Accessible.name: text
     }
 
+    // Qt 6.4 fails to build a bound component once this file itself comes from another file's
+    // component, so these stay unbound and the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: line
 
@@ -117,4 +119,5 @@ ColumnLayout {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tillwise
@@ -61,10 +60,14 @@ Popup {
         Loader {
             width: parent ? parent.width : 0
             active: root.visible
+            // Qt 6.4 fails to build a bound component once this file itself comes from another file's
+            // component, so these stay unbound and the lint's unqualified check is off for them alone.
+            // qmllint disable unqualified
             sourceComponent: CreateOrderForm {
                 // The form has opened the new order.
                 onSubmitted: root.close()
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -104,6 +103,9 @@ Item {
                 // as a plain QObject, so the lint cannot see hide().
                 onDraggingChanged: if (dragging) Qt.inputMethod.hide() // qmllint disable type
 
+                // Qt 6.4 fails to build a bound component once this file itself comes from another file's
+                // component, so these stay unbound and the lint's unqualified check is off for them alone.
+                // qmllint disable unqualified
                 delegate: SalesWidget {
                     required property string saleNo
 
@@ -123,6 +125,7 @@ Item {
                           ? qsTr("%n sale(s) could not be read.", "", root.sales.skippedCount) : ""
                     onRetry: root.pageState.retry()
                 }
+                // qmllint enable unqualified
             }
         }
 

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -121,6 +120,9 @@ Rectangle {
         }
     }
 
+    // Qt 6.4 fails to build a bound component once this file itself comes from another file's
+    // component, so these stay unbound and the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: details
 
@@ -196,4 +198,5 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 }
