@@ -12,7 +12,7 @@ Item {
     // panel, 2 bill), so that a rebuilt view opens where the cashier left it.
     property int currentPage: 1
     readonly property alias view: swipe
-    readonly property bool swiping: swipe.contentItem.moving || swipe.contentItem.dragging
+    readonly property bool swiping: (swipe.contentItem as ListView).moving || (swipe.contentItem as ListView).dragging
 
     SwipeView {
         id: swipe
@@ -21,27 +21,32 @@ Item {
         currentIndex: Math.max(0, Math.min(2, root.currentPage))
         onCurrentIndexChanged: {
             root.currentPage = currentIndex;
-            // A field on the page left behind must not keep the keyboard open.
-            Qt.inputMethod.hide();
+            // A field on the page left behind must not keep the keyboard open. Qt 6.4 types
+            // Qt.inputMethod as a plain QObject, so the lint cannot see hide().
+            Qt.inputMethod.hide(); // qmllint disable type
             swipe.forceActiveFocus();
         }
 
         PageSlot {
             page: catalogue
+            swiping: root.swiping
         }
         PageSlot {
             page: orderPanel
+            swiping: root.swiping
         }
         PageSlot {
             page: bill
+            swiping: root.swiping
         }
     }
 
     component PageSlot: Loader {
         required property Component page
+        required property bool swiping
 
         active: SwipeView.isCurrentItem
-                || (root.swiping && (SwipeView.isNextItem || SwipeView.isPreviousItem))
+                || (swiping && (SwipeView.isNextItem || SwipeView.isPreviousItem))
         sourceComponent: page
     }
 

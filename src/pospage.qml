@@ -52,6 +52,9 @@ RoutePage {
         computer: panes
     }
 
+    // These bodies read this file's ids and ResponsiveLayout builds them; Qt 6.4 cannot bind
+    // components that another file builds, so the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: phoneView
 
@@ -85,6 +88,7 @@ RoutePage {
             }
         }
     }
+    // qmllint enable unqualified
 
     Drawer {
         id: drawer

@@ -101,7 +101,6 @@ RoutePage {
             }
             WindowButtons {
                 visible: Platform.isWindows
-                iconColor: "white"
                 Layout.fillHeight: true
             }
         }
@@ -117,6 +116,9 @@ RoutePage {
         computer: wideBody
     }
 
+    // These bodies read this file's ids and ResponsiveLayout builds them; Qt 6.4 cannot bind
+    // components that another file builds, so the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: wideBody
 
@@ -212,6 +214,7 @@ RoutePage {
             }
         }
     }
+    // qmllint enable unqualified
 
     // Keeps the cashier from a second "Submit" while the first is on its way.
     Popup {

@@ -63,6 +63,9 @@ RoutePage {
         computer: wideBody
     }
 
+    // These bodies read this file's ids and ResponsiveLayout builds them; Qt 6.4 cannot bind
+    // components that another file builds, so the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: wideBody
 
@@ -84,6 +87,7 @@ RoutePage {
             }
         }
     }
+    // qmllint enable unqualified
 
     Drawer {
         id: drawer
@@ -150,6 +154,7 @@ RoutePage {
         }
     }
 
+    // qmllint disable unqualified
     Component {
         id: narrowBody
 
@@ -298,8 +303,9 @@ RoutePage {
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {
                     }
-                    // Dragging the list hides the on-screen keyboard.
-                    onMovementStarted: Qt.inputMethod.hide()
+                    // Dragging the list hides the on-screen keyboard. Qt 6.4 types Qt.inputMethod as a
+                    // plain QObject, so the lint cannot see hide().
+                    onMovementStarted: Qt.inputMethod.hide() // qmllint disable type
 
                     Connections {
                         target: root.listState
@@ -347,7 +353,7 @@ RoutePage {
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {
                     }
-                    onMovementStarted: Qt.inputMethod.hide()
+                    onMovementStarted: Qt.inputMethod.hide() // qmllint disable type
                 }
 
                 // Before the first page, or a search without results yet.
@@ -372,4 +378,5 @@ RoutePage {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -52,8 +52,9 @@ Item {
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 20
-        // An on-screen keyboard makes room under the fields.
-        bottomMargin: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+        // An on-screen keyboard makes room under the fields. Qt 6.4 types Qt.inputMethod as a
+        // plain QObject, so the lint cannot see its properties.
+        bottomMargin: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollIndicator.vertical: ScrollIndicator {}

@@ -19,13 +19,17 @@ ColumnLayout {
     required property var options
     // The record's value and shown text; unused for arrays of texts.
     property string valueRole: ""
-    property var textOf: item => String(item)
     // The value that means "nothing chosen".
     property var noValue: ""
 
     readonly property var value: editorState.values[key]
     readonly property bool chosen: combo.currentIndex >= 0
     readonly property string error: editorState.errors[key] || ""
+
+    // How an option shows; forms with records declare their own.
+    function textOf(item) {
+        return String(item);
+    }
 
     function itemAt(index) {
         return typeof options.get === "function" ? options.get(index) : options[index];

@@ -79,6 +79,9 @@ ColumnLayout {
         Accessible.name: text
     }
 
+    // Qt 6.4 fails to build a bound component once this file itself comes from another file's
+    // component, so these stay unbound and the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: line
 
@@ -116,4 +119,5 @@ ColumnLayout {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -12,7 +12,7 @@ SwipeDelegate {
     // What the confirmation dialog says.
     required property string dialogTitle
     required property string dialogText
-    property alias content: holder.data
+    property Item content
 
     signal deleteConfirmed()
 
@@ -31,8 +31,9 @@ SwipeDelegate {
         }
     }
 
+    // No id on it: an id would build the deferred contentItem at once.
     contentItem: Item {
-        id: holder
+        children: root.content ? [root.content] : []
     }
 
     swipe.right: Rectangle {

@@ -16,7 +16,7 @@ Popup {
     padding: 12
     topPadding: 16
     width: Math.min(600, parent ? parent.width : 600)
-    height: Math.min(windowHeight * 0.8, Math.max(200, form.implicitHeight + topPadding + bottomPadding))
+    height: Math.min(windowHeight * 0.8, Math.max(200, contentItem.implicitHeight + topPadding + bottomPadding))
     x: parent ? (parent.width - width) / 2 : 0
     y: windowHeight - height
 
@@ -55,16 +55,19 @@ Popup {
         clip: true
         contentWidth: availableWidth
 
-        // A fresh form each time the sheet opens.
+        // A fresh form each time the sheet opens. No id on it: an id would build the deferred
+        // contentItem at once.
         Loader {
-            id: form
-
             width: parent ? parent.width : 0
             active: root.visible
+            // Qt 6.4 fails to build a bound component once this file itself comes from another file's
+            // component, so these stay unbound and the lint's unqualified check is off for them alone.
+            // qmllint disable unqualified
             sourceComponent: CreateOrderForm {
                 // The form has opened the new order.
                 onSubmitted: root.close()
             }
+            // qmllint enable unqualified
         }
     }
 }

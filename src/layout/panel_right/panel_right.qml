@@ -119,7 +119,8 @@ Rectangle {
                     SaleIcon {
                         iconName: "barcode"
                         color: "white"
-                        sourceSize: Qt.size(32, 32)
+                        sourceSize.width: 32
+                        sourceSize.height: 32
                     }
                     ColumnLayout {
                         spacing: 0
@@ -413,7 +414,8 @@ Rectangle {
                 anchors.centerIn: parent
                 iconName: square.iconName
                 color: "white"
-                sourceSize: Qt.size(18, 18)
+                sourceSize.width: 18
+                sourceSize.height: 18
             }
         }
     }

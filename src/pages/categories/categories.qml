@@ -35,6 +35,9 @@ CatalogueListPage {
 
     onAddRequested: openEditor(undefined)
 
+    // The row reads this file's ids and CatalogueListPage's lists build it; Qt 6.4 cannot bind a
+    // component that another file builds, so the lint's unqualified check is off for it alone.
+    // qmllint disable unqualified
     row: SwipeDeleteRow {
         id: line
 
@@ -94,4 +97,5 @@ CatalogueListPage {
             }
         }
     }
+    // qmllint enable unqualified
 }

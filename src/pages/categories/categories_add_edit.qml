@@ -19,6 +19,9 @@ CatalogueEditorPage {
         record: root.routeArgument === undefined ? null : root.routeArgument
     }
 
+    // The form reads this file's ids and CatalogueEditorPage's Loader builds it; Qt 6.4 cannot bind
+    // a component that another file builds, so the lint's unqualified check is off for it alone.
+    // qmllint disable unqualified
     fields: ColumnLayout {
         spacing: 0
 
@@ -44,4 +47,5 @@ CatalogueEditorPage {
             lines: 4
         }
     }
+    // qmllint enable unqualified
 }

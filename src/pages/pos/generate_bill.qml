@@ -70,6 +70,9 @@ RoutePage {
         computer: panes
     }
 
+    // These bodies read this file's ids and ResponsiveLayout builds them; Qt 6.4 cannot bind
+    // components that another file builds, so the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: panes
 
@@ -204,6 +207,7 @@ RoutePage {
             }
         }
     }
+    // qmllint enable unqualified
 
     SaleDialog {
         id: confirmDialog

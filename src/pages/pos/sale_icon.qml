@@ -6,7 +6,8 @@ IconImage {
     required property string iconName
 
     source: "qrc:/Tillwise/pages/pos/icons/" + iconName + ".svg"
-    sourceSize: Qt.size(18, 18)
+    sourceSize.width: 18
+    sourceSize.height: 18
     width: sourceSize.width
     height: sourceSize.height
     color: "#1E3A5F"

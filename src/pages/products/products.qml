@@ -30,6 +30,9 @@ CatalogueListPage {
             screenState.productCallback(result);
     })
 
+    // The row reads this file's ids and CatalogueListPage's lists build it; Qt 6.4 cannot bind a
+    // component that another file builds, so the lint's unqualified check is off for it alone.
+    // qmllint disable unqualified
     row: SwipeDeleteRow {
         id: line
 
@@ -51,4 +54,5 @@ CatalogueListPage {
             editedproductfunction: record => screenState.productCallback(record)
         }
     }
+    // qmllint enable unqualified
 }

@@ -19,6 +19,9 @@ CatalogueEditorPage {
         record: root.routeArgument === undefined ? null : root.routeArgument
     }
 
+    // The form reads this file's ids and CatalogueEditorPage's Loader builds it; Qt 6.4 cannot bind
+    // a component that another file builds, so the lint's unqualified check is off for it alone.
+    // qmllint disable unqualified
     fields: ColumnLayout {
         spacing: 0
 
@@ -37,7 +40,9 @@ CatalogueEditorPage {
             options: CategoriesProvider.categoriesList
             valueRole: "categoryId"
             noValue: -1
-            textOf: item => item ? item.categoryName : ""
+            function textOf(item) {
+                return item ? item.categoryName : "";
+            }
         }
         FormDropDown {
             editorState: editor
@@ -48,7 +53,9 @@ CatalogueEditorPage {
             options: ProductUnitsProvider.productUnitsList
             valueRole: "unitId"
             noValue: -1
-            textOf: item => item ? item.unitLabel + "-" + item.unitShortForm : ""
+            function textOf(item) {
+                return item ? item.unitLabel + "-" + item.unitShortForm : "";
+            }
         }
         FormTextField {
             editorState: editor
@@ -89,4 +96,5 @@ CatalogueEditorPage {
             lines: 4
         }
     }
+    // qmllint enable unqualified
 }

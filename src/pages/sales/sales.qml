@@ -64,6 +64,9 @@ RoutePage {
         computer: withDrawer
     }
 
+    // These bodies read this file's ids and ResponsiveLayout builds them; Qt 6.4 cannot bind
+    // components that another file builds, so the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: content
 
@@ -97,6 +100,7 @@ RoutePage {
             }
         }
     }
+    // qmllint enable unqualified
 
     SalesLoadDialog {
         id: loadDialog

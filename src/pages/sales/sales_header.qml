@@ -39,7 +39,8 @@ Item {
             Image {
                 anchors.verticalCenter: parent.verticalCenter
                 source: "qrc:/Tillwise/assets/icons/boxes.svg"
-                sourceSize: Qt.size(22, 22)
+                sourceSize.width: 22
+                sourceSize.height: 22
             }
             Label {
                 text: root.totalCount + " Sales Order"
@@ -69,7 +70,8 @@ Item {
 
             Image {
                 source: "qrc:/Tillwise/assets/icons/magnifier.svg"
-                sourceSize: Qt.size(18, 18)
+                sourceSize.width: 18
+                sourceSize.height: 18
                 Layout.alignment: Qt.AlignVCenter
             }
             TextField {
@@ -105,7 +107,8 @@ Item {
                 Accessible.onPressAction: clicked()
                 contentItem: Image {
                     source: "qrc:/Tillwise/assets/icons/xmark_circle.svg"
-                    sourceSize: Qt.size(18, 18)
+                    sourceSize.width: 18
+                    sourceSize.height: 18
                     fillMode: Image.Pad
                 }
                 onClicked: field.clear()

@@ -99,9 +99,13 @@ Item {
                 onContentYChanged: checkEnd()
                 onContentHeightChanged: checkEnd()
                 onHeightChanged: checkEnd()
-                // Dragging the list puts the on-screen keyboard away.
-                onDraggingChanged: if (dragging) Qt.inputMethod.hide()
+                // Dragging the list puts the on-screen keyboard away. Qt 6.4 types Qt.inputMethod
+                // as a plain QObject, so the lint cannot see hide().
+                onDraggingChanged: if (dragging) Qt.inputMethod.hide() // qmllint disable type
 
+                // Qt 6.4 fails to build a bound component once this file itself comes from another file's
+                // component, so these stay unbound and the lint's unqualified check is off for them alone.
+                // qmllint disable unqualified
                 delegate: SalesWidget {
                     required property string saleNo
 
@@ -121,6 +125,7 @@ Item {
                           ? qsTr("%n sale(s) could not be read.", "", root.sales.skippedCount) : ""
                     onRetry: root.pageState.retry()
                 }
+                // qmllint enable unqualified
             }
         }
 

@@ -9,7 +9,8 @@ import Tillwise
 Rectangle {
     id: root
 
-    required property QtObject order
+    // An OrderModel, or anything with its properties.
+    required property var order
     property bool expanded: false
 
     signal toggleRequested()
@@ -67,7 +68,8 @@ Rectangle {
                     }
                     Image {
                         source: "qrc:/Tillwise/assets/icons/rupee.svg"
-                        sourceSize: Qt.size(14, 14)
+                        sourceSize.width: 14
+                        sourceSize.height: 14
                         Layout.alignment: Qt.AlignVCenter
                     }
                     Label {
@@ -118,6 +120,9 @@ Rectangle {
         }
     }
 
+    // Qt 6.4 fails to build a bound component once this file itself comes from another file's
+    // component, so these stay unbound and the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: details
 
@@ -193,4 +198,5 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 }
