@@ -13,7 +13,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tillwise_e2e import App, Server, check, require_display  # noqa: E402
+from tillwise_e2e import sign_in_page, App, Server, check, require_display  # noqa: E402
 
 
 def call(server, key, method, path, body=None):
@@ -134,7 +134,7 @@ def choose(app, combo_name, item_name):
 
 
 def sign_in(app, server):
-    app.type_into(app.find("Contact", timeout=20), server.contact)
+    app.type_into(sign_in_page(app), server.contact)
     app.type_into(app.find("Password"), server.password)
     app.click(app.find("Login", role="push button"))
     check(app.find("Dashboard", timeout=20) is not None, "no dashboard after signing in")

@@ -12,14 +12,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tillwise_e2e import App, Server, check, require_display  # noqa: E402
+from tillwise_e2e import App, Server, check, require_display, sign_in_page  # noqa: E402
 
 CUSTOMER_CONTACT = "9876502345"
 CUSTOMER_NAME = "Ravi Kumar"
 
 
 def sign_in(app, server):
-    contact = app.find("Contact", timeout=20)
+    contact = sign_in_page(app)
     check(contact is not None, "no sign-in page")
     app.type_into(contact, server.contact)
     app.type_into(app.find("Password"), server.password)

@@ -13,7 +13,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tillwise_e2e import App, Server, check, require_display  # noqa: E402
+from tillwise_e2e import App, Server, check, require_display, sign_in_page  # noqa: E402
 
 EXTRA_ORDERS = 40
 SEEDED_ORDERS = 8
@@ -39,7 +39,7 @@ def pages_asked(server, since):
 
 
 def sign_in(app, server):
-    contact = app.find("Contact", timeout=20)
+    contact = sign_in_page(app)
     check(contact is not None, "the sign-in page did not show")
     app.type_into(contact, server.contact)
     app.type_into(app.find("Password"), server.password)
