@@ -123,11 +123,19 @@ def main():
             shoot(window, name("dashboard"))
         if "pos" in pages:
             sale_pages(app, server, width, lambda page: shoot(window, name(page)))
-        for page, entry in (("orders", "Orders"), ("products", "Products"), ("categories", "Categories")):
+        for page, entry, editor in (("orders", "Orders", None), ("products", "Products", "Add Product"),
+                                    ("categories", "Categories", "Add Category")):
             if page in pages:
                 go(app, entry)
                 time.sleep(1.0)
                 shoot(window, name(page))
+                if editor:
+                    app.click(app.find("Add", role="push button"))
+                    check(app.find(editor, timeout=10) is not None, "no editor: " + editor)
+                    time.sleep(1.0)
+                    shoot(window, name(page + "-editor"))
+                    app.click(app.find("Back", role="push button"))
+                    time.sleep(1.0)
     finally:
         if app:
             app.quit()
