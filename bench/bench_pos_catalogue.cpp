@@ -4,6 +4,7 @@
 // measured on its own and taken off, so the figures are the client's.
 // Run under a display: xvfb-run -a -s "-screen 0 1400x900x24" build/bench/bench_pos_catalogue
 #include "app_services.h"
+#include "bench_stats.h"
 #include "fixture_server.h"
 #include "layout/panel-left/pos_panel_left_lg.h"
 #include "models/json_conversions.h"
@@ -61,17 +62,6 @@ double threadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double worst(const std::vector<double> &v)
-{
-    return *std::max_element(v.begin(), v.end());
 }
 
 void spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)

@@ -3,6 +3,7 @@
 // is what the client adds; a frame (16.7 ms) is its budget.
 // Run under a display: xvfb-run -a -s "-screen 0 1400x900x24" build/bench/bench_tap_line
 #include "app_services.h"
+#include "bench_stats.h"
 #include "models/order_model.h"
 #include "providers/pos_provider.h"
 #include "test_services.h"
@@ -30,17 +31,6 @@ Q_IMPORT_QML_PLUGIN(TillwisePlugin)
 namespace {
 
 constexpr int taps = 40;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double worst(const std::vector<double> &v)
-{
-    return *std::max_element(v.begin(), v.end());
-}
 
 double ms(const QElapsedTimer &t)
 {
