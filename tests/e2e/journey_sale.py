@@ -24,8 +24,12 @@ def swipe(app, node, dx):
 
 
 def start_order(app):
-    app.click(app.find("New Order  ", role="push button"))
-    field = app.find("Contact Number", role="text", timeout=10)
+    field = None
+    for _ in range(3):  # a press while a page still slides may land beside the button
+        app.click(app.find("New Order  ", role="push button"))
+        field = app.find("Contact Number", role="text", timeout=5)
+        if field is not None:
+            break
     check(field is not None, "the new-order sheet did not open: %s" % app.texts())
     app.type_into(field, CUSTOMER_CONTACT[:6])
     suggestion = find_containing(app, CUSTOMER_NAME, ("list item", "menu item", "push button"))
@@ -100,7 +104,9 @@ def journey(server, home):
     app.screenshot("sale-invoiced")
 
     app.click(app.find("Back", role="push button"))
-    check(app.find("Order panel", timeout=15) is not None, "no way back to the POS page")
+    check(app.wait_gone("Confirm Order  ") and app.find("Order panel", timeout=15) is not None,
+          "no way back to the POS page")
+    time.sleep(0.6)  # the bill page slides away
     start_order(app)
     tap_tile(app, "Masala Chai 250g")
     check(app.find("Increase Masala Chai 250g", timeout=15) is not None, "no line on order 2")
