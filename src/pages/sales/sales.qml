@@ -19,6 +19,7 @@ RoutePage {
     readonly property alias body: layout.item
     readonly property alias drawer: drawer
     readonly property alias loadDialog: loadDialog
+    readonly property alias printState: receipts
 
     Accessible.name: "Sales"
 
@@ -74,6 +75,7 @@ RoutePage {
             pageState: salesState
             windowWidth: root.windowWidth
             onLoadRequested: order => loadDialog.ask(order)
+            onPrintRequested: order => receipts.printCopy(order)
         }
     }
 
@@ -95,12 +97,28 @@ RoutePage {
                 pageState: salesState
                 windowWidth: root.windowWidth
                 onLoadRequested: order => loadDialog.ask(order)
+                onPrintRequested: order => receipts.printCopy(order)
                 Layout.fillHeight: true
                 Layout.fillWidth: true
             }
         }
     }
     // qmllint enable unqualified
+
+    // Reprints of past receipts, marked as copies.
+    ReceiptPrintState {
+        id: receipts
+
+        onPrinted: text => Toasts.showSnackBar(text, root)
+    }
+
+    ReceiptFailureBar {
+        printState: receipts
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 10
+    }
 
     SalesLoadDialog {
         id: loadDialog
