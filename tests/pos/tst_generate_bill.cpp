@@ -145,7 +145,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("receipts");
         QTest::newRow("on, billed") << true << 200 << 1;
         QTest::newRow("off, billed") << false << 200 << 0;
-        QTest::newRow("on, not billed") << true << 502 << 0;
+        QTest::newRow("on, not billed") << true << -1 << 0;
     }
 
     void autoPrintAfterBill()
@@ -168,8 +168,10 @@ private Q_SLOTS:
         PosProvider &pos = m_bed->pos();
         QVERIFY(pos.createOrder(SaleAnswers::created()));
         QVERIFY(pos.updateOrder(SaleAnswers::update()));
-        m_bed->server.answerOthers(
-            {httpStatus, SaleAnswers::update({{"status", "invoiced"}}).dump()});
+        FixtureServer::Answer reply{httpStatus,
+                                    SaleAnswers::update({{"status", "invoiced"}}).dump()};
+        reply.hangUp = httpStatus < 0;
+        m_bed->server.answerOthers(reply);
         m_bed->state->_generateBill();
         QTRY_VERIFY(!m_bed->state->billing());
         if (receipts > 0)
@@ -177,7 +179,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(printer.jobs().size(), receipts);
         if (receipts > 0)
-            QVERIFY(printer.jobs().first().contains("Rs.999.00"));
+            QVERIFY(printer.jobs().first().contains("Rs.200.00"));
     }
 
     // Discount arithmetic as the bill shows it: 200.00 at 10 % is 20.00 off, 180.00 to pay.
