@@ -155,7 +155,8 @@ Receipt Receipt::forOrder(const OrderModel &order, const ReceiptFacts &facts, in
     receipt.addPair(u"Subtotal"_s, receipt.money(order.subTotal()));
     receipt.addPair(u"GST incl."_s, receipt.money(order.taxAmount()));
     receipt.addPair(u"Discount (%1%)"_s.arg(SaleFormat::percent(order.discountPercent())),
-                    u"-"_s + receipt.money(order.discountTotal()));
+                    (order.discountTotal() > 0 ? u"-"_s : QString()) +
+                        receipt.money(order.discountTotal()));
     receipt.addPair(u"TOTAL"_s, receipt.money(order.totalAmount()),
                     ReceiptLine::Bold | ReceiptLine::Large);
     if (!order.payType().isEmpty())

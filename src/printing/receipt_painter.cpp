@@ -91,7 +91,8 @@ bool ReceiptPainter::paint(const Receipt &receipt, QPagedPaintDevice &device, bo
     if (a4) {
         device.setPageSize(QPageSize(QPageSize::A4));
     } else {
-        const qreal heightMm = 2 * g.topMm + lineUnits(receipt) * lineHeight / dotsPerMm;
+        // A millimetre to spare: the device rounds the page down to whole dots.
+        const qreal heightMm = 2 * g.topMm + lineUnits(receipt) * lineHeight / dotsPerMm + 1;
         device.setPageSize(
             QPageSize(QSizeF(g.pageWidthMm, heightMm), QPageSize::Millimeter, u"Receipt"_s));
     }

@@ -67,6 +67,11 @@ class FixturePrinter:
                 self.jobs.append(data)
 
     def stop(self):
+        # shutdown() wakes the thread waiting in accept(); close() alone leaves it listening.
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
         self.sock.close()
         self.sock = None
 
@@ -123,7 +128,6 @@ def main():
         fill(app, "Printer address", "127.0.0.1")
         fill(app, "Port", str(printer.port))
         fill(app, "Shop name", "Green Leaf Stores")
-        fill(app, "Footer", "Thank you, visit again")
         app.screenshot("receipt-printer-page")
         app.click(app.find("Print test page", role="push button"))
         test_page = printer.wait_for(1)

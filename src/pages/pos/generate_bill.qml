@@ -71,6 +71,8 @@ RoutePage {
         id: layout
 
         anchors.fill: parent
+        // A receipt's failure line sits below the page's content, never over its buttons.
+        anchors.bottomMargin: failureBar.visible ? failureBar.height + 20 : 0
         tiny: Item {}
         phone: billContent
         tablet: billContent
@@ -218,6 +220,8 @@ RoutePage {
     // qmllint enable unqualified
 
     ReceiptFailureBar {
+        id: failureBar
+
         printState: receipts
         anchors.left: parent.left
         anchors.right: parent.right

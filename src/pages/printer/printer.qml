@@ -90,13 +90,17 @@ RoutePage {
     Component {
         id: content
 
-        Item {
+        // The form scrolls; the problem line and the two buttons below it stay in view.
+        ColumnLayout {
+            spacing: 0
+
             Flickable {
                 id: flick
 
-                anchors.fill: parent
+                Layout.fillWidth: true
+                Layout.fillHeight: true
                 contentWidth: width
-                contentHeight: form.implicitHeight + 32
+                contentHeight: form.implicitHeight + 24
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 ScrollBar.vertical: ScrollBar {}
@@ -105,7 +109,7 @@ RoutePage {
                     id: form
 
                     x: Math.max(12, (flick.width - width) / 2)
-                    y: 16
+                    y: 12
                     width: Math.min(560, flick.width - 24)
                     spacing: 6
 
@@ -178,6 +182,7 @@ RoutePage {
                         text: "Open the cash drawer for cash sales"
                         checked: printerState.drawerKick
                         onToggled: printerState.drawerKick = checked
+                        Layout.fillWidth: true
                         Accessible.name: text
                         Accessible.onPressAction: toggle()
                     }
@@ -185,6 +190,7 @@ RoutePage {
                         text: "Print the receipt after each bill"
                         checked: printerState.autoPrint
                         onToggled: printerState.autoPrint = checked
+                        Layout.fillWidth: true
                         Accessible.name: text
                         Accessible.onPressAction: toggle()
                     }
@@ -228,6 +234,21 @@ RoutePage {
                         onEdited: text => printerState.footer = text
                         Layout.fillWidth: true
                     }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: actions.implicitHeight + 12
+                color: "#E3F2FD"
+
+                ColumnLayout {
+                    id: actions
+
+                    x: Math.max(12, (parent.width - width) / 2)
+                    y: 6
+                    width: Math.min(560, parent.width - 24)
+                    spacing: 4
 
                     Label {
                         visible: text !== ""
@@ -239,9 +260,12 @@ RoutePage {
                         Accessible.role: Accessible.AlertMessage
                         Accessible.name: text
                     }
-                    Flow {
+                    ReceiptFailureBar {
+                        printState: receipts
                         Layout.fillWidth: true
-                        Layout.topMargin: 6
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
                         spacing: 12
 
                         SaleButton {
@@ -258,16 +282,11 @@ RoutePage {
                             // What is on the form is what gets tested.
                             onClicked: if (printerState.save()) receipts.printTestPage()
                         }
+                        Item {
+                            Layout.fillWidth: true
+                        }
                     }
                 }
-            }
-
-            ReceiptFailureBar {
-                printState: receipts
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 10
             }
         }
     }

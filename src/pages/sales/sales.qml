@@ -58,6 +58,8 @@ RoutePage {
         id: layout
 
         anchors.fill: parent
+        // A receipt's failure line sits below the page's content, never over its buttons.
+        anchors.bottomMargin: failureBar.visible ? failureBar.height + 20 : 0
         tiny: Item {}
         phone: content
         tablet: content
@@ -113,6 +115,8 @@ RoutePage {
     }
 
     ReceiptFailureBar {
+        id: failureBar
+
         printState: receipts
         anchors.left: parent.left
         anchors.right: parent.right
