@@ -2,7 +2,8 @@
 small listener on loopback standing in for one) and prints a test page; a sale is billed and
 "Print " sends that sale's receipt, which the printer receives with the sale's number and total
 and a cut. With the printer switched off, "Print " says "Receipt not printed: ..." with "Try again",
-and the order stays invoiced; once it is back, "Try again" prints."""
+and the order stays invoiced; once it is back, "Try again" prints. Last, the sale's row in the
+sales list prints it again, marked "COPY"."""
 import os
 import shutil
 import socket
@@ -182,6 +183,17 @@ def main():
         app.click(app.find("Try again", role="push button"))
         check(printer.wait_for(3) is not None, "\"Try again\" did not print")
         check(app.wait_gone(failure, timeout=10), "the failure stayed after printing")
+
+        # The same sale from the sales list: a reprint, marked as a copy.
+        app.click(app.find("Orders", timeout=10))
+        row = app.find(sale_no, role="push button", timeout=20)
+        check(row is not None, "%s is not in the sales list: %s" % (sale_no, app.texts()))
+        app.click(row)
+        app.click(app.find("Print ", role="push button", timeout=10))
+        copy = printer.wait_for(4)
+        check(copy is not None and sale_no in printed_text(copy) and "COPY" in printed_text(copy),
+              "the reprint did not arrive as a copy")
+        app.screenshot("receipt-reprint")
         app.quit()
         app = None
     finally:
