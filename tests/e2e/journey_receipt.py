@@ -105,9 +105,19 @@ def printed_text(data):
 
 
 def fill(app, name, text):
-    field = app.find(name, role="text", timeout=10)
-    check(field is not None, "no field %s: %s" % (name, app.texts()))
-    app.type_into(field, text)
+    """Types into a field until it holds `text`: a page still sliding in may lose the first keys."""
+    for _ in range(3):
+        field = app.find(name, role="text", timeout=10)
+        check(field is not None, "no field %s: %s" % (name, app.texts()))
+        app.type_into(field, text)
+        time.sleep(0.3)
+        try:
+            held = field.queryText().getText(0, -1)
+        except Exception:
+            held = None
+        if held == text:
+            return
+    check(False, "the field %s does not take %r" % (name, text))
 
 
 def main():
