@@ -156,8 +156,14 @@ void ReceiptPrintState::saveAsPdf(const Receipt &receipt, const PrinterSettings 
     const QString path =
         QDir(settings.pdfFolder)
             .filePath(u"receipt-%1%2.pdf"_s.arg(name.left(60), job.copy ? u"-copy"_s : QString()));
-    const QString problem = ReceiptPainter::writePdf(receipt, path, settings.a4);
-    finish(problem, u"Receipt saved: %1"_s.arg(QDir::toNativeSeparators(path)));
+    // Fonts and file writing stay off the user-interface thread.
+    ReceiptSinks::inBackground(
+        [receipt, path, a4 = settings.a4] { return ReceiptPainter::writePdf(receipt, path, a4); },
+        this,
+        [self = QPointer(this), path](const QString &problem) {
+            if (self)
+                self->finish(problem, u"Receipt saved: %1"_s.arg(QDir::toNativeSeparators(path)));
+        });
 }
 
 void ReceiptPrintState::finish(const QString &problem, const QString &doneText)

@@ -146,14 +146,19 @@ void ReceiptSinks::sendOverTcp(const QString &host, quint16 port, const QByteArr
     new TcpJob(host, port, bytes, timeoutMs, context, std::move(done));
 }
 
-void ReceiptSinks::writeToDevice(const QString &path, const QByteArray &bytes, int timeoutMs,
-                                 QObject *context, Done done)
+void ReceiptSinks::inBackground(std::function<QString()> work, QObject *context, Done done)
 {
     auto problem = std::make_shared<QString>();
-    QThread *worker = QThread::create(
-        [path, bytes, timeoutMs, problem] { *problem = writeAll(path, bytes, timeoutMs); });
+    QThread *worker = QThread::create([work = std::move(work), problem] { *problem = work(); });
     QObject::connect(worker, &QThread::finished, context,
                      [problem, done = std::move(done)] { done(*problem); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
+}
+
+void ReceiptSinks::writeToDevice(const QString &path, const QByteArray &bytes, int timeoutMs,
+                                 QObject *context, Done done)
+{
+    inBackground([path, bytes, timeoutMs] { return writeAll(path, bytes, timeoutMs); }, context,
+                 std::move(done));
 }
