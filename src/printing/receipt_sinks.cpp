@@ -27,13 +27,14 @@ QString notTakenInTime(int timeoutMs)
                                                                            1000);
 }
 
-/// One receipt on its way over TCP; deletes itself when it ends.
+/// One receipt on its way over TCP; deletes itself when it ends. It belongs to nobody, so a receipt
+/// already on its way still prints when the page that sent it closes.
 class TcpJob : public QObject
 {
 public:
     TcpJob(const QString &host, quint16 port, const QByteArray &bytes, int timeoutMs,
            QObject *context, ReceiptSinks::Done done)
-        : QObject(context), m_where(u"%1:%2"_s.arg(host).arg(port)), m_bytes(bytes),
+        : m_context(context), m_where(u"%1:%2"_s.arg(host).arg(port)), m_bytes(bytes),
           m_timeoutMs(timeoutMs), m_done(std::move(done))
     {
         m_timer.setSingleShot(true);
@@ -75,9 +76,11 @@ private:
         m_socket.abort();
         ReceiptSinks::Done done = std::move(m_done);
         deleteLater();
-        done(problem);
+        if (m_context)
+            done(problem);
     }
 
+    QPointer<QObject> m_context;
     QTcpSocket m_socket;
     QTimer m_timer;
     QString m_where;

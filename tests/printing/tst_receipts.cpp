@@ -216,6 +216,23 @@ private Q_SLOTS:
         QVERIFY(paper.find(u"S-0042"_s));
     }
 
+    // A page closed right after "Print " does not take the receipt with it.
+    void receiptOnItsWayOutlivesItsPage()
+    {
+        PrinterSettings settings;
+        settings.address = u"127.0.0.1"_s;
+        settings.port = m_printer.port();
+        settings.save();
+        const auto order = ReceiptFixture::order("card");
+        const qsizetype before = m_printer.jobs().size();
+        auto state = std::make_unique<ReceiptPrintState>();
+        state->print(order.get());
+        QVERIFY(state->busy());
+        state.reset();
+        QVERIFY(m_printer.waitForJobs(int(before) + 1));
+        QVERIFY(EscPosPrintout::read(m_printer.jobs().last()).find(u"S-0042"_s));
+    }
+
     // A printer that takes the connection but not the data cannot hold a receipt for ever.
     void stalledPrinterTimesOut()
     {
