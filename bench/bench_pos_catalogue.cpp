@@ -236,5 +236,12 @@ int main(int argc, char *argv[])
                 "CPU median %.2f ms, worst %.2f ms\n",
                 frameTimes.size(), productCount / panel->property("columns").toInt(),
                 median(frameTimes), worst(frameTimes), median(frameCpu), worst(frameCpu));
+    std::vector<double> sortedCpu = frameCpu;
+    std::sort(sortedCpu.begin(), sortedCpu.end());
+    const auto over =
+        std::count_if(frameCpu.begin(), frameCpu.end(), [](double ms) { return ms > 16.7; });
+    std::printf("  CPU per frame: 99th percentile %.2f ms; %td of %zu frames over 16.7 ms; the "
+                "first frame %.2f ms\n",
+                sortedCpu[sortedCpu.size() * 99 / 100], over, frameCpu.size(), frameCpu.front());
     return 0;
 }
