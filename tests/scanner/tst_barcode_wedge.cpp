@@ -120,9 +120,10 @@ private Q_SLOTS:
                                                      << "890123" << 120 << "enter"
                                                      << ""
                                                      << "890123" << 1;
-        QTest::newRow("burst into the search box keeps its text")
-            << Suffix::Enter << "tea" << "8901234000012" << 5 << "enter" << "8901234000012" << ""
-            << 0;
+        QTest::newRow("burst into the search box keeps its text") << Suffix::Enter << "tea"
+                                                                  << "8901234000012" << 5 << "enter"
+                                                                  << "8901234000012"
+                                                                  << "" << 0;
         QTest::newRow("letters and digits") << Suffix::Enter << ""
                                             << "AB12cd34" << 3 << "enter"
                                             << "AB12cd34"
@@ -152,7 +153,10 @@ private Q_SLOTS:
                                                             << "890123"
                                                             << "" << 0;
         QTest::newRow("no suffix, Enter after the scan reaches the field")
-            << Suffix::None << "x" << "890123" << 5 << "enter" << "890123" << "" << 1;
+            << Suffix::None << "x"
+            << "890123" << 5 << "enter"
+            << "890123"
+            << "" << 1;
         QTest::newRow("no suffix, too short") << Suffix::None << ""
                                               << "89012" << 5 << ""
                                               << ""
