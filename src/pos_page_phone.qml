@@ -55,6 +55,9 @@ Item {
         sourceComponent: page
     }
 
+    // The panes report themselves to this view; Qt 6.4 cannot bind components that another file
+    // builds, so the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: catalogueComponent
 
@@ -82,4 +85,5 @@ Item {
             Component.onCompleted: root.bill = billPane
         }
     }
+    // qmllint enable unqualified
 }

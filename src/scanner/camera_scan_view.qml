@@ -28,8 +28,8 @@ Popup {
     modal: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Camera scan"
+    // Esc cancels: the popup must hold the focus for that.
+    focus: true
 
     onAboutToShow: hasCamera = scannerSettings.cameraAvailable
     onOpened: reader.reset()
@@ -51,7 +51,11 @@ Popup {
         color: "black"
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Camera scan"
+
         Loader {
             id: cameraLoader
 
@@ -129,12 +133,14 @@ Popup {
     Component {
         id: cameraView
 
+        // qmllint disable unqualified
         CameraSession {
             id: session
 
             reader: reader
             Component.onCompleted: root.camera = session.camera
         }
+        // qmllint enable unqualified
     }
 
     component CameraSession: Item {

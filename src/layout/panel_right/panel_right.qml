@@ -261,6 +261,9 @@ Rectangle {
                 }
 
                 delegate: LineRow {
+                    id: lineDelegate
+
+                    required property int index
                     required property int serviceId
                     required property string serviceName
                     required property int servicesQuantity
@@ -270,6 +273,7 @@ Rectangle {
                     width: ListView.view.width
                     selected: ListView.isCurrentItem
                     lineServiceId: serviceId
+                    onPicked: linesView.currentIndex = lineDelegate.index
                     itemText: serviceName
                     qtyText: String(servicesQuantity)
                     priceText: SaleFormat.amount(price)
@@ -371,6 +375,9 @@ Rectangle {
 
         property bool heading: false
         property bool selected: false
+
+        // A tap on the line, not on one of its buttons: it becomes the selected line.
+        signal picked()
         property int lineServiceId: 0
         property string itemText: "Item"
         property string qtyText: "Qty."
@@ -382,6 +389,11 @@ Rectangle {
 
         Accessible.role: heading ? Accessible.ColumnHeader : Accessible.Row
         Accessible.name: heading ? "Headings" : line.itemText
+
+        TapHandler {
+            enabled: !line.heading
+            onTapped: line.picked()
+        }
 
         Rectangle {
             visible: !line.heading

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Window
 import Tillwise
 
 // The cashier's keys on the POS page. Each one does what its button does, through the same
@@ -13,14 +13,19 @@ Item {
     property PosPanelLeftLgPage catalogue: null
     // Only on narrow windows: the swipe view holding the panes.
     property PosPagePhone phone: null
-    // The stack the POS page is on, where the bill page opens over it.
-    property StackView stack: null
+    // The StackView the POS page is on, where the bill page opens over it (var: the lint cannot
+    // match the attached StackView.view to the StackView type).
+    property var stack: null
     // The POS page is the page shown.
     property bool active: false
     // The bill page when it covers the POS page; any page may be on top, hence var.
     readonly property var billOnTop: stack && Navigator.currentName === "/generatebill"
                                      ? stack.currentItem : null
     readonly property alias sheet: sheet
+    // A text field has the keyboard: +, - and Delete are its own then.
+    readonly property bool typing: Window.activeFocusItem instanceof TextInput
+                                   || Window.activeFocusItem instanceof TextEdit
+    readonly property bool lineKeys: active && orderPanel !== null && !typing
 
     function withOrderPanel(action) {
         if (root.orderPanel) {
@@ -106,20 +111,19 @@ Item {
         enabled: root.active || !!root.billOnTop
         onActivated: root.confirmOrder()
     }
-    // A text field with the focus keeps +, - and Delete for itself.
     Shortcut {
         sequences: ["+", "Shift++"]
-        enabled: root.active && root.orderPanel !== null
+        enabled: root.lineKeys
         onActivated: root.orderPanel.increaseSelected()
     }
     Shortcut {
         sequence: "-"
-        enabled: root.active && root.orderPanel !== null
+        enabled: root.lineKeys
         onActivated: root.orderPanel.decreaseSelected()
     }
     Shortcut {
         sequence: "Delete"
-        enabled: root.active && root.orderPanel !== null
+        enabled: root.lineKeys
         onActivated: root.orderPanel.removeSelected()
     }
     Shortcut {

@@ -28,11 +28,13 @@ Popup {
     dim: true
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Keyboard shortcuts"
+    focus: true
 
-    contentItem: ScrollView {
+    ScrollView {
+        anchors.fill: parent
         clip: true
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Keyboard shortcuts"
         contentWidth: availableWidth
 
         ColumnLayout {

@@ -84,6 +84,15 @@ TestCase {
         return undefined;
     }
 
+    // The catalogue says things of its own; these tests look for what the order said.
+    function said(text) {
+        for (let i = 0; i < toasts.count; ++i) {
+            if (toasts.signalArguments[i][0] === text)
+                return true;
+        }
+        return false;
+    }
+
     function typeText(text) {
         for (const c of text)
             keyClick(c);
@@ -201,26 +210,27 @@ TestCase {
 
         keyClick(Qt.Key_F3);
         verify(panel.barcodeField.activeFocus);
-        // The focused field keeps + for itself.
+        // The focused field keeps +, - and Delete for itself.
         keyClick(Qt.Key_Plus);
-        wait(50);
+        keyClick(Qt.Key_Minus);
+        keyClick(Qt.Key_Delete);
+        wait(300);
         compare(orderCalls(), []);
+        verify(!panel.removeDialog.visible);
 
-        page.forceActiveFocus();
+        panel.lines.forceActiveFocus();
         compare(panel.lines.currentIndex, 0);
         keyClick(Qt.Key_Down);
         compare(panel.lines.currentIndex, 1);
         keyClick(Qt.Key_Down); // already the last line
         compare(panel.lines.currentIndex, 1);
         keyClick(Qt.Key_Plus);
-        tryCompare(toasts, "count", 1);
-        compare(toasts.signalArguments[0][0], "Item Added");
+        tryVerify(() => said("Item Added"));
         compare(orderCalls(), ["pos/add-items-list"]);
         compare(orderBody(0).itemId, "13");
         keyClick(Qt.Key_Up);
         keyClick(Qt.Key_Minus);
-        tryCompare(toasts, "count", 2);
-        compare(toasts.signalArguments[1][0], "Item decreased");
+        tryVerify(() => said("Item decreased"));
         compare(orderBody(1).itemId, "12");
 
         keyClick(Qt.Key_Delete);
@@ -250,7 +260,7 @@ TestCase {
         keyClick("f", Qt.ControlModifier);
         verify(page.catalogue.searchField.activeFocus);
         // Nothing to select, nothing to change.
-        page.forceActiveFocus();
+        page.orderPanel.lines.forceActiveFocus();
         keyClick(Qt.Key_Plus);
         keyClick(Qt.Key_Delete);
         wait(50);
