@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QScopedValueRollback>
+
+Q_LOGGING_CATEGORY(lcWedge, "tillwise.scanner.wedge")
 
 namespace {
 
@@ -85,6 +88,7 @@ void BarcodeWedge::attach()
     if (m_target && m_active && !m_filtering) {
         m_target->installEventFilter(this);
         m_filtering = true;
+        qCDebug(lcWedge) << "watching" << m_target << "suffix" << m_suffix << "gap" << m_maxGapMs;
     }
 }
 
@@ -119,7 +123,9 @@ bool BarcodeWedge::isSuffix(const QKeyEvent &event) const
 {
     switch (m_suffix) {
     case ScannerSettings::Suffix::Enter:
-        return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+        // Some keyboard layers send a line feed for the scanner's Enter.
+        return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter ||
+               event.text() == u"\r" || event.text() == u"\n";
     case ScannerSettings::Suffix::Tab:
         return event.key() == Qt::Key_Tab;
     case ScannerSettings::Suffix::None:
@@ -192,6 +198,7 @@ void BarcodeWedge::scan()
     m_quiet.stop();
     const QString code = std::exchange(m_code, {});
     m_held.clear();
+    qCDebug(lcWedge) << "scan of" << code.size() << "characters";
     Q_EMIT scanned(code);
 }
 
@@ -200,8 +207,9 @@ void BarcodeWedge::release()
     m_quiet.stop();
     m_code.clear();
     const QList<HeldKey> held = std::exchange(m_held, {});
-    if (!m_target)
+    if (!m_target || held.isEmpty())
         return;
+    qCDebug(lcWedge) << "typing:" << held.size() << "key events sent on";
     const QScopedValueRollback releasing(m_releasing, true);
     const QPointer<QObject> target = m_target;
     for (const HeldKey &k : held) {

@@ -84,6 +84,8 @@ struct Counter
     {
         if (how == u"enter")
             key(Qt::Key_Return, u"\r"_s, gapMs);
+        else if (how == u"linefeed")
+            key(0x0a, u"\n"_s, gapMs);
         else if (how == u"tab")
             key(Qt::Key_Tab, u"\t"_s, gapMs);
     }
@@ -128,6 +130,10 @@ private Q_SLOTS:
                                             << "AB12cd34" << 3 << "enter"
                                             << "AB12cd34"
                                             << "" << 0;
+        QTest::newRow("line feed for Enter") << Suffix::Enter << ""
+                                             << "890123" << 5 << "linefeed"
+                                             << "890123"
+                                             << "" << 0;
         QTest::newRow("too short for a scan") << Suffix::Enter << ""
                                               << "89012" << 5 << "enter"
                                               << ""
