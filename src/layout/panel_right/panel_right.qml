@@ -163,7 +163,7 @@ Rectangle {
 
                 objectName: "barcodeField"
                 Layout.fillWidth: true
-                implicitHeight: 40
+                implicitHeight: 36
                 topPadding: 6
                 bottomPadding: 6
                 placeholderText: "Barcode"
@@ -248,7 +248,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 // 220 where the window allows; less on short windows, so the buttons stay in view.
-                Layout.minimumHeight: 120
+                Layout.minimumHeight: 96
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.order ? root.order.orderDetailsList : null
