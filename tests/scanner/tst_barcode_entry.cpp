@@ -1,6 +1,7 @@
 #include "../pos/sale_test_bed.h"
 #include "scanner/barcode_entry.h"
 
+#include <QFile>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +112,18 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(toasts.size(), 0);
         QCOMPARE(m_bed->server.requests().size(), 0u);
+    }
+
+    // The two sounds are built in, as WAV files QSoundEffect plays without a decoder.
+    void soundsAreBuiltIn()
+    {
+        for (const QUrl &url : {ScanSounds::okSound, ScanSounds::failSound}) {
+            QFile file(u":"_s + url.path());
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(url.toString()));
+            const QByteArray head = file.read(12);
+            QCOMPARE(head.left(4), QByteArray("RIFF"));
+            QCOMPARE(head.mid(8, 4), QByteArray("WAVE"));
+        }
     }
 
 private:
