@@ -46,7 +46,6 @@ public:
     void setPos(PosProvider *pos);
     [[nodiscard]] Toasts *toasts() const { return m_toasts; }
     void setToasts(Toasts *toasts);
-    [[nodiscard]] BarcodeEntry &barcodes() { return m_barcodes; }
     [[nodiscard]] QDateTime openedAt() const { return m_openedAt; }
     [[nodiscard]] QString openedDate() const;
     [[nodiscard]] bool draft() const;
