@@ -36,7 +36,7 @@ class Server:
         env = dict(os.environ, TILLWISE_DEMO_CONTACT=self.contact, TILLWISE_DEMO_PASSWORD=self.password)
         self.proc = subprocess.Popen(
             [os.path.join(BUILD_BIN, "tillwise-server"), "--db", os.path.join(self.dir, "shop.sqlite"),
-             "--demo", "--plain-http", "--listen", "127.0.0.1:0"],
+             "--demo", "--plain-http", "--listen", os.environ.get("TILLWISE_E2E_LISTEN", "127.0.0.1:0")],
             stdout=subprocess.PIPE, stderr=open(os.path.join(self.dir, "server.log"), "w"), env=env, text=True)
         first = self.proc.stdout.readline().strip()
         if not first.startswith("listening on "):

@@ -237,6 +237,9 @@ Rectangle {
                     verticalAlignment: TextInput.AlignVCenter
                     background: null
                     Accessible.name: "Search The Items"
+                    ToolTip.text: "Search the items (Ctrl+F)"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
                     onTextChanged: panelState.fetchSearchedProducts(text)
                 }
             }
