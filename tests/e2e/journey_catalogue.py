@@ -9,8 +9,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tillwise_e2e import (App, check, drag, open_from_drawer, run_journey,  # noqa: E402
-                          sign_in)
+from tillwise_e2e import (App, check, drag, open_from_drawer, press_until,  # noqa: E402
+                          run_journey, sign_in)
 
 
 def seed(server):
@@ -116,8 +116,8 @@ def products(app, server):
     app.screenshot("products")
     page_through(app, server, "products", "Stock Item 30", 4)
 
-    app.click(app.find("Add", role="push button"))
-    check(app.find("Add Product", timeout=10) is not None, "the product editor did not open")
+    check(press_until(app, "Add", "Add Product", role="push button") is not None,
+          "the product editor did not open")
     app.type_into(app.find("Product Name"), "Journey Tea")
     choose(app, "Category", "Shelf 01")
     units = server.call(server.key, "GET", "product-units")
@@ -131,8 +131,8 @@ def products(app, server):
     added = server.call(server.key, "GET", "pos/search/Journey")["items"][0]
     check(added["price"] in ("12.34", "12.340", "12.3400"), "the price filter let %s through" % added["price"])
 
-    app.click(app.find("Edit Journey Tea"))
-    check(app.find("Edit Product", timeout=10) is not None, "the editor did not open in edit mode")
+    check(press_until(app, "Edit Journey Tea", "Edit Product") is not None,
+          "the editor did not open in edit mode")
     app.type_into(app.find("Product Name"), "Journey Green Tea")
     press(app, "Submit")
     check(app.find("Edit Journey Green Tea", timeout=15) is not None, "the edit did not show")
@@ -153,8 +153,8 @@ def categories(app, server):
     page_through(app, server, "categories", "Shelf 45", 3)
     app.screenshot("categories")
 
-    app.click(app.find("Add", role="push button"))
-    check(app.find("Add Category", timeout=10) is not None, "the category editor did not open")
+    check(press_until(app, "Add", "Add Category", role="push button") is not None,
+          "the category editor did not open")
     app.type_into(app.find("Category Name"), "Journey Spices")
     choose(app, "Status", "Active")
     app.screenshot("category-editor")
@@ -162,8 +162,8 @@ def categories(app, server):
     check(app.find("Edit Journey Spices", timeout=15) is not None, "the new category is not in the list")
     check(wait_total(app, "Categories", 54), "adding did not count the category")
 
-    app.click(app.find("Edit Journey Spices"))
-    check(app.find("Edit Category", timeout=10) is not None, "the editor did not open in edit mode")
+    check(press_until(app, "Edit Journey Spices", "Edit Category") is not None,
+          "the editor did not open in edit mode")
     app.type_into(app.find("Category Name"), "Journey Herbs")
     press(app, "Submit")
     check(app.find("Edit Journey Herbs", timeout=15) is not None, "the edit did not show")

@@ -9,8 +9,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tillwise_e2e import (App, check, drag, find_containing, resize, run_journey,  # noqa: E402
-                          sign_in)
+from tillwise_e2e import (App, check, drag, find_containing, press_until, resize,  # noqa: E402
+                          run_journey, sign_in)
 
 CUSTOMER_CONTACT = "9876502345"
 CUSTOMER_NAME = "Ravi Kumar"
@@ -24,12 +24,7 @@ def swipe(app, node, dx):
 
 
 def start_order(app):
-    field = None
-    for _ in range(3):  # a press while a page still slides may land beside the button
-        app.click(app.find("New Order  ", role="push button"))
-        field = app.find("Contact Number", role="text", timeout=5)
-        if field is not None:
-            break
+    field = press_until(app, "New Order  ", "Contact Number", role="push button")
     check(field is not None, "the new-order sheet did not open: %s" % app.texts())
     app.type_into(field, CUSTOMER_CONTACT[:6])
     suggestion = find_containing(app, CUSTOMER_NAME, ("list item", "menu item", "push button"))

@@ -194,6 +194,20 @@ def sign_in(app, server):
     check(app.find("Dashboard", timeout=30) is not None, "no dashboard after signing in")
 
 
+def press_until(app, name, shows, role=None, tries=3):
+    """Clicks `name` until `shows` appears: a click while a page still slides can land beside
+    what it aimed at. Returns the node that showed, or None."""
+    for _ in range(tries):
+        target = app.find(name, role=role)
+        if target is None:
+            return None
+        app.click(target)
+        shown = app.find(shows, timeout=5)
+        if shown is not None:
+            return shown
+    return None
+
+
 def open_from_drawer(app, entry):
     """Presses the drawer entry (the one that answers the press action)."""
     deadline = time.time() + 20
