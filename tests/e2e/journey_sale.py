@@ -24,7 +24,7 @@ def swipe(app, node, dx):
 
 
 def start_order(app):
-    field = press_until(app, "New Order  ", "Contact Number", role="push button")
+    field = press_until(app, "New Order  ", "Contact Number", role="push button", shows_role="text")
     check(field is not None, "the new-order sheet did not open: %s" % app.texts())
     app.type_into(field, CUSTOMER_CONTACT[:6])
     suggestion = find_containing(app, CUSTOMER_NAME, ("list item", "menu item", "push button"))

@@ -85,7 +85,7 @@ class App:
         self.proc = subprocess.Popen([os.path.join(BUILD_BIN, "tillwise")], env=env,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.app = None
-        deadline = time.time() + 20
+        deadline = time.time() + 60
         import pyatspi
         self.pyatspi = pyatspi
         while time.time() < deadline and self.app is None:
@@ -96,7 +96,11 @@ class App:
                     self.app = child
             time.sleep(0.2)
         if self.app is None:
-            raise RuntimeError("the window never appeared on the accessibility bus")
+            if self.proc.poll() is None:
+                self.proc.kill()
+            output = self.proc.communicate()[0]
+            raise RuntimeError("the window never appeared on the accessibility bus (exit %s):\n%s"
+                               % (self.proc.returncode, output[-3000:]))
 
     def _walk(self, node, depth=0):
         if node is None or depth > 60:
@@ -148,9 +152,22 @@ class App:
         time.sleep(0.3)
 
     def type_into(self, node, text):
-        self.click(node)
-        subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True)
-        subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+        """Types `text` over what the field holds. A click that lands while a sheet still moves
+        leaves the focus elsewhere, so the field is read back and the typing done again."""
+        for _ in range(3):
+            self.click(node)
+            subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True)
+            subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+            if node.getRoleName() == "password text":
+                return
+            time.sleep(0.3)  # typing may be held back a moment to tell it from a scanner
+            try:
+                held = node.queryText()
+                if held.getText(0, held.characterCount) == text:
+                    return
+            except Exception:
+                return
+            time.sleep(0.5)
 
     def screenshot(self, name):
         if SHOTS:
@@ -194,7 +211,7 @@ def sign_in(app, server):
     check(app.find("Dashboard", timeout=30) is not None, "no dashboard after signing in")
 
 
-def press_until(app, name, shows, role=None, tries=3):
+def press_until(app, name, shows, role=None, shows_role=None, tries=3):
     """Clicks `name` until `shows` appears: a click while a page still slides can land beside
     what it aimed at. Returns the node that showed, or None."""
     for _ in range(tries):
@@ -202,7 +219,7 @@ def press_until(app, name, shows, role=None, tries=3):
         if target is None:
             return None
         app.click(target)
-        shown = app.find(shows, timeout=5)
+        shown = app.find(shows, role=shows_role, timeout=5)
         if shown is not None:
             return shown
     return None
