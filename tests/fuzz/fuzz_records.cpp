@@ -1,0 +1,65 @@
+// Every record the client makes from an answer: each fromJson (both shapes of an order line), the
+// lists of them, and the sign-in answer into the auth record. Input: the answer's text.
+#include "auth_utils.h"
+#include "category_model.h"
+#include "customer_model.h"
+#include "json.h"
+#include "json_conversions.h"
+#include "order_details_model.h"
+#include "order_model.h"
+#include "product_model.h"
+#include "product_unit_model.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void convert(const Json &value)
+{
+    QString error;
+    (void)CategoriesModel::fromJson(value, &error);
+    (void)CustomerModel::fromJson(value, &error);
+    (void)OrderDetailsModel::fromJson(value, &error);
+    (void)OrderDetailsModel::fromJsonForOrderWithProductApi(value, &error);
+    (void)OrderModel::fromJson(value, &error);
+    (void)ProductsModel::fromJson(value, &error);
+    (void)ProductUnitsModel::fromJson(value, &error);
+    (void)listFromJson<CategoriesModel>(value, &error);
+    (void)listFromJson<CustomerModel>(value, &error);
+    (void)listFromJson<OrderDetailsModel>(value, &error);
+    (void)listFromJson<ProductsModel>(value, &error);
+    (void)listFromJson<ProductUnitsModel>(value, &error);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    // The auth record's other facts go to a preferences file: a throwaway one.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("TillwiseFuzz"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const auto value =
+        JsonText::parse(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!value)
+        return 0;
+    convert(*value);
+    // Answers wrap their records: {"items": [...]}, {"categories": [...]}, an order's lines.
+    if (value->is_object()) {
+        for (const auto &member : *value)
+            convert(member);
+    }
+    AuthUtils auth(QString(), nullptr); // no credential store: the key stays in memory
+    QString error;
+    (void)auth.insertDetails(*value, &error);
+    return 0;
+}
