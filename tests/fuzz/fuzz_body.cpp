@@ -1,7 +1,7 @@
 // The client's reading of an answer: the body in the charset its Content-Type names, then JSON
 // with its depth limit, as each kind of call reads it. Input: the Content-Type value, a newline,
 // then the body bytes.
-#include "network_utils.h"
+#include "utils/network_utils.h"
 
 #include <QCoreApplication>
 

@@ -1,14 +1,14 @@
 // Every record the client makes from an answer: each fromJson (both shapes of an order line), the
 // lists of them, and the sign-in answer into the auth record. Input: the answer's text.
-#include "auth_utils.h"
-#include "category_model.h"
-#include "customer_model.h"
-#include "json.h"
-#include "json_conversions.h"
-#include "order_details_model.h"
-#include "order_model.h"
-#include "product_model.h"
-#include "product_unit_model.h"
+#include "models/category_model.h"
+#include "models/customer_model.h"
+#include "models/json_conversions.h"
+#include "models/order_details_model.h"
+#include "models/order_model.h"
+#include "models/product_model.h"
+#include "models/product_unit_model.h"
+#include "utils/auth_utils.h"
+#include "utils/json.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

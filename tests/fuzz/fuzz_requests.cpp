@@ -126,6 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         request.replace(at, 5, shop->key);
     MemoryStream stream(std::move(request));
     shop->routes.serve(stream);
+    // FUZZ_SHOW_ANSWERS=1 prints each answer: how the answer seeds of the client's targets are made.
+    static const bool show = std::getenv("FUZZ_SHOW_ANSWERS") != nullptr;
+    if (show)
+        std::fwrite(stream.output().data(), 1, stream.output().size(), stdout);
     if (stream.output().rfind("HTTP/1.1 500", 0) == 0) {
         std::fprintf(stderr, "answer 500:\n%s\n", stream.output().c_str());
         std::abort();
