@@ -11,7 +11,8 @@
 #include "utils/json.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
+#include <QDir>
+#include <QSettings>
 
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +42,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
     // The auth record's other facts go to a preferences file: a throwaway one.
-    QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("TillwiseFuzz"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QDir::tempPath() + QStringLiteral("/tillwise-fuzz-settings"));
     return 0;
 }
 

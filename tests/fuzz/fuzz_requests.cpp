@@ -105,13 +105,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         auto db = shop->pool->acquire();
         tillwise::migrateSchema(*db);
         tillwise::seedDemoShop(*db);
-        tillwise::createUser(*db, "Fuzz", "9000000001", "", "fuzz-cashier-pass");
-        const auto signIn = tillwise::login(*db, "9000000001", "fuzz-cashier-pass");
+        tillwise::createUser(*db, "Fuzz", "9000000001", "", "fuzzpass1");
+        const auto signIn = tillwise::login(*db, "9000000001", "fuzzpass1");
         if (!signIn.ok) {
             std::fprintf(stderr, "the fuzz cashier cannot sign in\n");
             std::abort();
         }
         shop->key = signIn.body.at("auth_key").get<std::string>();
+        // Two open orders for the seeds' line changes, bill and cancel (SO000009, SO000010).
+        tillwise::createOrder(*db, "9876500002", "Fuzz", std::nullopt);
+        tillwise::createOrder(*db, "9876500003", "Fuzz", std::nullopt);
     }
     shop->writer = std::make_unique<tillwise::WriteBatcher>(path);
     tillwise::installApi(shop->routes, *shop->pool, *shop->writer, shop->guard, {});
@@ -126,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         request.replace(at, 5, shop->key);
     MemoryStream stream(std::move(request));
     shop->routes.serve(stream);
-    // FUZZ_SHOW_ANSWERS=1 prints each answer: how the answer seeds of the client's targets are made.
+    // FUZZ_SHOW_ANSWERS=1 prints each answer: how the answer seeds of the client's targets are
+    // made.
     static const bool show = std::getenv("FUZZ_SHOW_ANSWERS") != nullptr;
     if (show)
         std::fwrite(stream.output().data(), 1, stream.output().size(), stdout);
