@@ -186,10 +186,11 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     // Idle connections cost a descriptor each, not a thread: allow as many as the system lets
     // this process have (service managers often start it with a soft limit of 1024).
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &files);
+    rlimit descriptors{};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 &&
+        descriptors.rlim_cur < descriptors.rlim_max) {
+        descriptors.rlim_cur = descriptors.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &descriptors);
     }
 
     std::mutex logMutex;

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -55,6 +54,10 @@ RoutePage {
         DashboardMobile {}
     }
 
+    // These components read this file's ids, and other Loaders build them. Qt 6.4 cannot bind such
+    // components to their file (a bound one fails once another Loader builds it), so the lint's
+    // unqualified-access check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: large
 
@@ -93,4 +96,5 @@ RoutePage {
             onCloseRequested: drawer.close()
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tillwise
@@ -18,6 +17,10 @@ RoutePage {
         sourceComponent: gate.determined ? verdict : waitingScreen
     }
 
+    // These components read this file's ids, and other Loaders build them. Qt 6.4 cannot bind such
+    // components to their file (a bound one fails once another Loader builds it), so the lint's
+    // unqualified-access check is off for them alone.
+    // qmllint disable unqualified
     Component {
         id: waitingScreen
 
@@ -76,4 +79,5 @@ RoutePage {
             routeName: root.routeName
         }
     }
+    // qmllint enable unqualified
 }

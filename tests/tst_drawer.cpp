@@ -143,6 +143,7 @@ private Q_SLOTS:
             DrawerPageState drawer;
             drawer.setNavigator(&navigator);
             drawer.setRouteName(u"/"_s);
+            drawer.setColumn(false);
             drawer.componentComplete();
             QSignalSpy closes(&drawer, &DrawerPageState::closePanel);
             drawer.choose(entry);

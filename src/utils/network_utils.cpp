@@ -328,7 +328,8 @@ void NetworkUtils::updateCategory(int categoryId, const QString &name, const QSt
 
 void NetworkUtils::deleteCategory(int categoryId, QObject *context, Handler<Raw> done)
 {
-    sendRaw({Method::Delete, u"categories/"_s + decimal(categoryId)}, context, std::move(done));
+    sendRaw({Method::Delete, u"categories/"_s + decimal(categoryId), std::nullopt}, context,
+            std::move(done));
 }
 
 void NetworkUtils::getAllProducts(int page, QObject *context, Handler<Raw> done)
@@ -353,7 +354,8 @@ void NetworkUtils::updateProduct(int configProductId, int productId, const Produ
 
 void NetworkUtils::deleteProduct(int configProductId, QObject *context, Handler<Raw> done)
 {
-    sendRaw({Method::Delete, u"products/"_s + decimal(configProductId)}, context, std::move(done));
+    sendRaw({Method::Delete, u"products/"_s + decimal(configProductId), std::nullopt}, context,
+            std::move(done));
 }
 
 // The strict catalogue reads are plain GETs like fetch(): no header of their own.
@@ -458,8 +460,8 @@ void NetworkUtils::generateBillPost(double discountPercent, double discountTotal
 void NetworkUtils::getCustomerSuggestions(const QString &text, QObject *context,
                                           Handler<Decoded> done)
 {
-    sendDecoded({Method::Get, u"pos/get-customer-suggestions/"_s + pathSegment(text)}, false,
-                context, std::move(done));
+    sendDecoded({Method::Get, u"pos/get-customer-suggestions/"_s + pathSegment(text), std::nullopt},
+                false, context, std::move(done));
 }
 
 void NetworkUtils::getSalesList(int page, QObject *context, Handler<Raw> done)

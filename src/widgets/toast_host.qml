@@ -27,7 +27,8 @@ Item {
 
             anchors.horizontalCenter: parent.horizontalCenter
             y: 75
-            width: 200
+            // 200 wide, wider only for a message that would not fit.
+            width: Math.max(200, content.implicitWidth + 30)
             height: 40
             radius: 30
             color: Qt.rgba(1, 0, 0, 0.8)
@@ -38,6 +39,8 @@ Item {
             Accessible.name: box.text
 
             Row {
+                id: content
+
                 anchors.centerIn: parent
                 spacing: 6
                 Label {

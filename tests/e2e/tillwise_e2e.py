@@ -152,6 +152,23 @@ class App:
                 self.proc.wait()
 
 
+def sign_in_page(app, timeout=20):
+    """The sign-in page's contact field. A key an earlier journey left in the shared test keyring
+    opens the dashboard instead; that journey's cashier is signed out first."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        contact = app.find("Contact", timeout=1)
+        if contact is not None:
+            return contact
+        logout = app.find("Logout", timeout=1)
+        if logout is not None:
+            app.click(logout)
+            yes = app.find("Yes", role="push button", timeout=5)
+            if yes is not None:
+                app.click(yes)
+    return None
+
+
 def check(condition, message):
     if not condition:
         raise AssertionError(message)

@@ -1,0 +1,109 @@
+#include "panel_right.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPanelRight, "tillwise.pos.order")
+
+PanelRightPageState::PanelRightPageState(QObject *parent)
+    : QObject(parent), m_openedAt(QDateTime::currentDateTime())
+{}
+
+void PanelRightPageState::setPos(PosProvider *pos)
+{
+    if (m_pos == pos)
+        return;
+    disconnect(m_posConnection);
+    m_pos = pos;
+    if (pos) {
+        m_posConnection = connect(pos, &PosProvider::changed, this, [this] {
+            if (m_draft != draft()) {
+                m_draft = !m_draft;
+                Q_EMIT draftChanged();
+            }
+        });
+    }
+    m_draft = draft();
+    Q_EMIT posChanged();
+    Q_EMIT draftChanged();
+}
+
+QString PanelRightPageState::openedDate() const
+{
+    return m_openedAt.date().toString(QStringLiteral("d-M-yyyy"));
+}
+
+bool PanelRightPageState::draft() const
+{
+    return m_pos && m_pos->order()->saleStatus() == PosProvider::draft;
+}
+
+void PanelRightPageState::toastwidget(const QString &message)
+{
+    if (m_toasts)
+        m_toasts->show(message);
+}
+
+Completion PanelRightPageState::toastOnOutcome(const QString &applied, const QString &failed) const
+{
+    return [toasts = m_toasts, applied, failed](bool ok) {
+        if (toasts)
+            toasts->show(ok ? applied : failed);
+    };
+}
+
+void PanelRightPageState::lineChange(Operation operation, int serviceId, const QString &refused,
+                                     const QString &applied, const QString &failed)
+{
+    if (!draft()) {
+        toastwidget(refused);
+        return;
+    }
+    (m_pos->*operation)(serviceId, toastOnOutcome(applied, failed));
+}
+
+void PanelRightPageState::_addItems(int serviceId)
+{
+    lineChange(&PosProvider::addItemToOrder, serviceId, cannotAdd, itemAdded, itemNotAdded);
+}
+
+void PanelRightPageState::_decreaseItem(int serviceId)
+{
+    lineChange(&PosProvider::decreaseItemToOrder, serviceId, cannotDecrease, itemDecreased,
+               itemNotDecreased);
+}
+
+void PanelRightPageState::_removeItem(int serviceId)
+{
+    lineChange(&PosProvider::removeItemToOrder, serviceId, cannotRemove, itemRemoved,
+               itemNotRemoved);
+}
+
+void PanelRightPageState::_addItemsByBarcode(const QString &barcode)
+{
+    if (!draft()) {
+        toastwidget(cannotAdd);
+        return;
+    }
+    m_pos->addItemToOrderByBarcode(barcode, toastOnOutcome(itemAdded, itemNotAdded));
+}
+
+void PanelRightPageState::_cancelOrder()
+{
+    if (!m_pos)
+        return;
+    // With no order open there is nothing the back end could cancel.
+    if (m_pos->order()->saleNo().isEmpty()) {
+        toastwidget(orderNotCancelled);
+        return;
+    }
+    m_pos->cancelOrder([toasts = m_toasts](bool ok) {
+        if (!ok && toasts)
+            toasts->show(orderNotCancelled);
+    });
+}
+
+void PanelRightPageState::scanBarcodeNormal()
+{
+    qCInfo(lcPanelRight) << "no camera scanner in this build";
+    toastwidget(scanUnavailable);
+}

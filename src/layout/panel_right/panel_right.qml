@@ -1,0 +1,422 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Window
+import Tillwise
+
+// The order panel: the open order's customer, lines and totals, with the controls that change it.
+// Everything it shows is PosProvider's open order; each change asks the panel's state first.
+Rectangle {
+    id: root
+
+    readonly property PanelRightPageState pageState: panelState
+    readonly property OrderModel order: PosProvider.order
+    readonly property alias warningDialog: warningDialog
+    readonly property alias cancelDialog: cancelDialog
+    readonly property alias removeDialog: removeDialog
+    readonly property alias newOrderSheet: newOrderSheet
+    readonly property alias lines: linesView
+
+    color: "#E3F2FD"
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Order panel"
+
+    PanelRightPageState {
+        id: panelState
+
+        pos: PosProvider
+        toasts: Toasts
+    }
+
+    Flickable {
+        id: scroller
+
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, content.implicitHeight + 16)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: content
+
+            x: 8
+            y: 8
+            width: scroller.width - 16
+            height: scroller.contentHeight - 16
+            spacing: 6
+
+            // Date and "New Order  "
+            RowLayout {
+                Layout.fillWidth: true
+
+                Label {
+                    text: "Date-"
+                    font.pixelSize: 15
+                    font.bold: true
+                }
+                Label {
+                    objectName: "openedDate"
+                    Layout.fillWidth: true
+                    text: panelState.openedDate
+                    font.pixelSize: 14
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+                SaleButton {
+                    text: "New Order  "
+                    iconName: "add"
+                    color: "#1565C0"
+                    onClicked: {
+                        if (panelState.draft)
+                            warningDialog.open();
+                        else
+                            newOrderSheet.open();
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: "#90A4AE"
+            }
+
+            OrderInfoRows {
+                Layout.fillWidth: true
+                order: root.order
+            }
+
+            Item {
+                visible: Platform.isWindows
+                implicitHeight: 5
+            }
+
+            // The camera scan, offered where there is a camera to scan with.
+            Button {
+                id: scanButton
+
+                visible: Platform.isAndroid
+                Layout.fillWidth: true
+                implicitHeight: 64
+                Material.background: "#2E7D32"
+                Material.foreground: "white"
+                Accessible.name: "Barcode/QrCode Scan"
+                Accessible.onPressAction: clicked()
+                onClicked: panelState.scanBarcodeNormal()
+
+                contentItem: RowLayout {
+                    spacing: 12
+
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    SaleIcon {
+                        iconName: "barcode"
+                        color: "white"
+                        sourceSize.width: 32
+                        sourceSize.height: 32
+                    }
+                    ColumnLayout {
+                        spacing: 0
+                        Label {
+                            text: "Barcode/QrCode Scan"
+                            color: "white"
+                            font.pixelSize: 18
+                            font.bold: true
+                        }
+                        Label {
+                            text: "Click here for camera scan"
+                            color: "white"
+                            font.pixelSize: 15
+                        }
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+
+            // Headings stay in place while the lines below them scroll.
+            LineRow {
+                Layout.fillWidth: true
+                heading: true
+            }
+
+            ListView {
+                id: linesView
+
+                objectName: "lines"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                // 220 where the window allows; less on short windows, so the buttons stay in view.
+                Layout.minimumHeight: 120
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: root.order ? root.order.orderDetailsList : null
+                ScrollBar.vertical: ScrollBar {}
+
+                Rectangle {
+                    anchors.fill: parent
+                    z: -1
+                    color: "white"
+                }
+
+                delegate: LineRow {
+                    required property int serviceId
+                    required property string serviceName
+                    required property int servicesQuantity
+                    required property double price
+                    required property double amount
+
+                    width: ListView.view.width
+                    lineServiceId: serviceId
+                    itemText: serviceName
+                    qtyText: String(servicesQuantity)
+                    priceText: SaleFormat.amount(price)
+                    totalText: SaleFormat.amount(amount)
+                }
+            }
+
+            SummaryRow {
+                Layout.fillWidth: true
+                color: "black"
+                label: "Subtotal"
+                value: SaleFormat.amount(root.order ? root.order.subTotal : 0)
+            }
+            SummaryRow {
+                Layout.fillWidth: true
+                color: "black"
+                label: "TAX "
+                value: SaleFormat.amount(root.order ? root.order.taxAmount : 0)
+            }
+            SummaryRow {
+                Layout.fillWidth: true
+                color: "black"
+                label: "Discount(" + SaleFormat.percent(root.order ? root.order.discountPercent : 0)
+                       + " %) "
+                value: SaleFormat.amount(root.order ? root.order.discountTotal : 0)
+            }
+            SummaryRow {
+                Layout.fillWidth: true
+                color: "black"
+                label: "Total "
+                value: SaleFormat.amount(root.order ? root.order.totalAmount : 0)
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+
+                SaleButton {
+                    Layout.fillWidth: true
+                    text: "Cancel Order  "
+                    iconName: "cancel"
+                    color: "#C62828"
+                    onClicked: cancelDialog.open()
+                }
+                SaleButton {
+                    Layout.fillWidth: true
+                    text: "Generate Bill  "
+                    iconName: "file"
+                    color: "#2E7D32"
+                    onClicked: Navigator.pushNamed("/generatebill")
+                }
+            }
+        }
+    }
+
+    SaleDialog {
+        id: warningDialog
+
+        heading: "Warning"
+        body: "Please cancel or complete this live order?"
+        dismissText: "Ok"
+    }
+
+    SaleDialog {
+        id: cancelDialog
+
+        heading: "Cancel this order"
+        body: "Would you like to cancel this live order?"
+        confirmText: "Yes"
+        onConfirmed: panelState._cancelOrder()
+    }
+
+    SaleDialog {
+        id: removeDialog
+
+        // The line whose cross opened the dialog.
+        property int serviceId: 0
+
+        heading: "Remove this Item"
+        body: "Would you like to remove this item from order?"
+        confirmText: "Yes"
+        onConfirmed: panelState._removeItem(serviceId)
+    }
+
+    NewOrderSheet {
+        id: newOrderSheet
+    }
+
+    // A line of the table, or with `heading` its column headings: Item, Qty., Price, Total, Act.
+    component LineRow: Rectangle {
+        id: line
+
+        property bool heading: false
+        property int lineServiceId: 0
+        property string itemText: "Item"
+        property string qtyText: "Qty."
+        property string priceText: "Price"
+        property string totalText: "Total"
+
+        implicitHeight: heading ? 30 : Math.max(44, itemLabel.implicitHeight + 10)
+        color: heading ? "#212121" : "white"
+
+        Accessible.role: heading ? Accessible.ColumnHeader : Accessible.Row
+        Accessible.name: heading ? "Headings" : line.itemText
+
+        Rectangle {
+            visible: !line.heading
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: "#ECEFF1"
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 6
+            anchors.rightMargin: 6
+            spacing: 4
+
+            Label {
+                id: itemLabel
+
+                Layout.preferredWidth: 110
+                Layout.maximumWidth: 110
+                text: line.itemText
+                color: line.heading ? "white" : "black"
+                font.pixelSize: line.heading ? 14 : 13
+                font.italic: line.heading
+                font.bold: line.heading
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                Layout.fillWidth: false
+                Layout.preferredWidth: 80
+                spacing: 0
+
+                Label {
+                    visible: line.heading
+                    Layout.preferredWidth: 80
+                    text: line.qtyText
+                    color: "white"
+                    font.italic: true
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                SquareButton {
+                    visible: !line.heading
+                    iconName: "remove"
+                    color: "#C62828"
+                    text: "Decrease " + line.itemText
+                    onClicked: panelState._decreaseItem(line.lineServiceId)
+                }
+                Label {
+                    visible: !line.heading
+                    Layout.preferredWidth: 30
+                    text: line.qtyText
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 14
+                }
+                SquareButton {
+                    visible: !line.heading
+                    iconName: "add"
+                    color: "#2E7D32"
+                    text: "Increase " + line.itemText
+                    onClicked: panelState._addItems(line.lineServiceId)
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: line.priceText
+                color: line.heading ? "white" : "black"
+                font.italic: line.heading
+                font.bold: line.heading
+                horizontalAlignment: Text.AlignRight
+                elide: Text.ElideLeft
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: line.totalText
+                color: line.heading ? "white" : "black"
+                font.italic: line.heading
+                font.bold: line.heading
+                horizontalAlignment: Text.AlignRight
+                elide: Text.ElideLeft
+            }
+            Item {
+                Layout.preferredWidth: 34
+                Layout.fillHeight: true
+
+                Label {
+                    visible: line.heading
+                    anchors.centerIn: parent
+                    text: "Act"
+                    color: "white"
+                    font.italic: true
+                    font.bold: true
+                }
+                SquareButton {
+                    visible: !line.heading
+                    anchors.centerIn: parent
+                    iconName: "close"
+                    color: "#C62828"
+                    text: "Remove " + line.itemText
+                    onClicked: {
+                        removeDialog.serviceId = line.lineServiceId;
+                        removeDialog.open();
+                    }
+                }
+            }
+        }
+    }
+
+    // The small square buttons of a line.
+    component SquareButton: AbstractButton {
+        id: square
+
+        required property string iconName
+        property color color: "grey"
+
+        implicitWidth: 25
+        implicitHeight: 25
+        Accessible.role: Accessible.Button
+        Accessible.name: square.text
+        Accessible.onPressAction: square.clicked()
+
+        background: Rectangle {
+            radius: 3
+            color: square.down ? Qt.darker(square.color, 1.3) : square.color
+        }
+        contentItem: Item {
+            SaleIcon {
+                anchors.centerIn: parent
+                iconName: square.iconName
+                color: "white"
+                sourceSize.width: 18
+                sourceSize.height: 18
+            }
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#include "generate_bill.h"
+
+void GenerateBillState::setPos(PosProvider *pos)
+{
+    if (m_pos == pos)
+        return;
+    disconnect(m_posConnection);
+    m_pos = pos;
+    if (pos)
+        m_posConnection =
+            connect(pos, &PosProvider::changed, this, &GenerateBillState::statusChanged);
+    Q_EMIT posChanged();
+    Q_EMIT statusChanged();
+    buildGenarateBill();
+}
+
+QString GenerateBillState::status() const
+{
+    return m_pos ? m_pos->order()->saleStatus() : QString();
+}
+
+bool GenerateBillState::changesAllowed() const
+{
+    return status() == PosProvider::draft;
+}
+
+bool GenerateBillState::canPrint() const
+{
+    return status() == PosProvider::invoiced;
+}
+
+void GenerateBillState::buildGenarateBill()
+{
+    Content content = Content::NoOrder;
+    if (m_pos && !m_pos->order()->saleNo().isEmpty())
+        content = m_pos->order()->orderDetailsList().isEmpty() ? Content::NoItems : Content::Bill;
+    if (content == m_content)
+        return;
+    m_content = content;
+    Q_EMIT contentChanged();
+}
+
+void GenerateBillState::setBilling(bool billing)
+{
+    if (m_billing == billing)
+        return;
+    m_billing = billing;
+    Q_EMIT statusChanged();
+}
+
+void GenerateBillState::_generateBill()
+{
+    if (!canConfirm())
+        return;
+    setBilling(true);
+    m_pos->generateBill([self = QPointer(this), toasts = m_toasts](bool ok) {
+        if (!ok && toasts)
+            toasts->show(billNotGenerated);
+        if (self)
+            self->setBilling(false);
+    });
+}

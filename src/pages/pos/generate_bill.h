@@ -1,0 +1,71 @@
+#pragma once
+
+#include "providers/pos_provider.h"
+#include "widgets/toasts.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+/// The bill page's logic: which of its three contents it shows, which buttons the order's status
+/// allows, and the bill call. The page holds no sale data; everything is the open order of `pos`.
+class GenerateBillState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(PosProvider *pos READ pos WRITE setPos NOTIFY posChanged)
+    Q_PROPERTY(Toasts *toasts MEMBER m_toasts NOTIFY toastsChanged)
+    /// Chosen by buildGenarateBill(), not on every change of the order.
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged)
+    /// A bill call is under way.
+    Q_PROPERTY(bool billing READ billing NOTIFY statusChanged)
+    /// Discount and pay type may be chosen.
+    Q_PROPERTY(bool changesAllowed READ changesAllowed NOTIFY statusChanged)
+    /// "Confirm Order  " may be pressed: a draft, and no bill call under way.
+    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY statusChanged)
+    /// "Print " may be pressed: the order is billed.
+    Q_PROPERTY(bool canPrint READ canPrint NOTIFY statusChanged)
+
+public:
+    enum class Content
+    {
+        NoOrder,
+        Bill,
+        NoItems
+    };
+    Q_ENUM(Content)
+
+    static inline const QString billNotGenerated = QStringLiteral("Bill not generated");
+
+    explicit GenerateBillState(QObject *parent = nullptr) : QObject(parent) {}
+
+    [[nodiscard]] PosProvider *pos() const { return m_pos; }
+    void setPos(PosProvider *pos);
+    [[nodiscard]] Content content() const { return m_content; }
+    [[nodiscard]] bool billing() const { return m_billing; }
+    [[nodiscard]] bool changesAllowed() const;
+    [[nodiscard]] bool canConfirm() const { return changesAllowed() && !m_billing; }
+    [[nodiscard]] bool canPrint() const;
+
+    /// Chooses the content from the open order as it is now: when the page is opened, swiped to
+    /// or resized.
+    Q_INVOKABLE void buildGenarateBill();
+    /// "Yes" in the confirm dialog. Sends one bill at a time; a failure says so in a toast.
+    Q_INVOKABLE void _generateBill();
+
+Q_SIGNALS:
+    void posChanged();
+    void toastsChanged();
+    void contentChanged();
+    void statusChanged();
+
+private:
+    [[nodiscard]] QString status() const;
+    void setBilling(bool billing);
+
+    QPointer<PosProvider> m_pos;
+    QPointer<Toasts> m_toasts;
+    QMetaObject::Connection m_posConnection;
+    Content m_content = Content::NoOrder;
+    bool m_billing = false;
+};

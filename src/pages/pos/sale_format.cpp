@@ -1,0 +1,25 @@
+#include "sale_format.h"
+
+#include <charconv>
+#include <cmath>
+
+QString SaleFormat::amount(double value)
+{
+    // A figure the back end got wrong must still read as a number, never "nan" or "-0.00".
+    if (!std::isfinite(value))
+        return QStringLiteral("0.00");
+    const QString text = QString::number(value, 'f', 2);
+    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+}
+
+QString SaleFormat::percent(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0.0");
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains(u'.'))
+        text += QLatin1String(".0");
+    return text;
+}

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Tillwise
+
+// The sales history: top bar, then the list alone on narrow windows or beside the drawer column on
+// wide ones; narrow windows offer the drawer as a slide-out panel.
+RoutePage {
+    id: root
+
+    readonly property real windowWidth: root.Window.width > 0 ? root.Window.width : root.width
+    readonly property real windowHeight: root.Window.height > 0 ? root.Window.height : root.height
+    readonly property bool wide: WidthClasses.isComputer(windowWidth)
+                                 || WidthClasses.isLargeTablet(windowWidth)
+    readonly property bool noTopBar: WidthClasses.isTinyLimit(windowWidth)
+                                     || WidthClasses.isTinyHeightLimit(windowHeight)
+    readonly property alias pageState: salesState
+    readonly property alias body: layout.item
+    readonly property alias drawer: drawer
+    readonly property alias loadDialog: loadDialog
+
+    Accessible.name: "Sales"
+
+    background: Rectangle {
+        color: "#CEE6FF"
+    }
+
+    SalesScreenState {
+        id: salesState
+
+        network: NetworkUtils
+        navigator: Navigator
+        pos: PosProvider
+        onMessage: text => Toasts.showSnackBar(text, root)
+    }
+
+    // A panel left open must not float over the pages that cover this one.
+    onVisibleChanged: {
+        if (!visible)
+            drawer.close();
+    }
+    onWideChanged: if (wide) drawer.close()
+
+    header: Item {
+        implicitHeight: 40
+
+        TillwiseAppbar {
+            visible: !root.noTopBar
+            anchors.fill: parent
+            title: "Sales"
+            drawer: root.wide ? null : drawer
+        }
+    }
+
+    ResponsiveLayout {
+        id: layout
+
+        anchors.fill: parent
+        tiny: Item {}
+        phone: content
+        tablet: content
+        largeTablet: withDrawer
+        computer: withDrawer
+    }
+
+    // These bodies read this file's ids and ResponsiveLayout builds them; Qt 6.4 cannot bind
+    // components that another file builds, so the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
+    Component {
+        id: content
+
+        SalesPage {
+            pageState: salesState
+            windowWidth: root.windowWidth
+            onLoadRequested: order => loadDialog.ask(order)
+        }
+    }
+
+    Component {
+        id: withDrawer
+
+        // Drawer column and list share the width 3 : 10.
+        RowLayout {
+            id: row
+
+            spacing: 0
+
+            DrawerPage {
+                routeName: root.routeName
+                Layout.fillHeight: true
+                Layout.preferredWidth: row.width * 3 / 13
+            }
+            SalesPage {
+                pageState: salesState
+                windowWidth: root.windowWidth
+                onLoadRequested: order => loadDialog.ask(order)
+                Layout.fillHeight: true
+                Layout.fillWidth: true
+            }
+        }
+    }
+    // qmllint enable unqualified
+
+    SalesLoadDialog {
+        id: loadDialog
+
+        onConfirmed: order => salesState.load(order)
+    }
+
+    Drawer {
+        id: drawer
+
+        width: Math.min(304, root.width * 0.85)
+        height: root.height
+        edge: Qt.LeftEdge
+        interactive: !root.wide && root.visible
+
+        DrawerPage {
+            anchors.fill: parent
+            routeName: root.routeName
+            column: false
+            onCloseRequested: drawer.close()
+        }
+    }
+}

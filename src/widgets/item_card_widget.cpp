@@ -1,0 +1,30 @@
+#include "item_card_widget.h"
+
+#include "utils/json.h"
+
+bool ItemCardWidgetState::_addItems(int configProductId)
+{
+    if (!m_pos || !m_pos->order() || m_pos->order()->saleStatus() != PosProvider::draft) {
+        toast(itemCannotBeAdded);
+        return false;
+    }
+    QPointer<Toasts> toasts = m_toasts;
+    m_pos->addItemToOrder(configProductId, [toasts](bool applied) {
+        // The grid may be gone by now; the toast belongs to the window and still tells.
+        if (toasts)
+            toasts->show(applied ? itemAdded : itemNotAdded);
+    });
+    return true;
+}
+
+QString ItemCardWidgetState::priceText(double price)
+{
+    // The wire writer's form is exactly the shortest round trip with ".0" on whole values.
+    return QString::fromUtf8(JsonText::serialize(Json(price)));
+}
+
+void ItemCardWidgetState::toast(const QString &text) const
+{
+    if (m_toasts)
+        m_toasts->show(text);
+}

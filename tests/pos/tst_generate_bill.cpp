@@ -1,0 +1,168 @@
+#include "pages/pos/generate_bill.h"
+#include "pages/pos/sale_format.h"
+#include "sale_test_bed.h"
+
+#include <QtTest>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+class TestGenerateBill : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() { m_bed = std::make_unique<SaleBed<GenerateBillState>>(); }
+    void cleanup() { m_bed.reset(); }
+
+    // Chosen when the page is built, not on every change of the order.
+    void contentIsChosenWhenBuilt()
+    {
+        using C = GenerateBillState::Content;
+        PosProvider &pos = m_bed->pos();
+        QCOMPARE(m_bed->state->content(), C::NoOrder);
+
+        QVERIFY(pos.createOrder(SaleAnswers::created()));
+        QCOMPARE(m_bed->state->content(), C::NoOrder);
+        m_bed->state->buildGenarateBill();
+        QCOMPARE(m_bed->state->content(), C::NoItems);
+
+        QVERIFY(pos.updateOrder(SaleAnswers::update()));
+        QCOMPARE(m_bed->state->content(), C::NoItems);
+        m_bed->state->buildGenarateBill();
+        QCOMPARE(m_bed->state->content(), C::Bill);
+
+        // A page made for an order with lines starts on the bill.
+        GenerateBillState other;
+        other.setPos(&pos);
+        QCOMPARE(other.content(), C::Bill);
+    }
+
+    void enablingByStatus_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("no order") << QString() << false << false;
+        QTest::newRow("draft") << u"draft"_s << true << false;
+        QTest::newRow("invoiced") << u"invoiced"_s << false << true;
+        QTest::newRow("cancelled") << u"cancelled"_s << false << false;
+        QTest::newRow("Draft is not draft") << u"Draft"_s << false << false;
+    }
+
+    void enablingByStatus()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, changes);
+        QFETCH(bool, print);
+        QSignalSpy statusChanged(m_bed->state.get(), &GenerateBillState::statusChanged);
+        if (!status.isEmpty()) {
+            QVERIFY(m_bed->pos().createOrder(SaleAnswers::created()));
+            QVERIFY(
+                m_bed->pos().updateOrder(SaleAnswers::update({{"status", status.toStdString()}})));
+            QVERIFY(statusChanged.size() > 0);
+        }
+        QCOMPARE(m_bed->state->changesAllowed(), changes);
+        QCOMPARE(m_bed->state->canConfirm(), changes);
+        QCOMPARE(m_bed->state->canPrint(), print);
+    }
+
+    // One bill at a time: while the call is under way "Confirm Order  " is off, and a second
+    // press sends nothing.
+    void billing_data()
+    {
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("billed") << 200 << u"invoiced"_s << QStringList();
+        QTest::newRow("gateway error page")
+            << 502 << u"draft"_s << QStringList{u"Bill not generated"_s};
+        QTest::newRow("hung up") << -1 << u"draft"_s << QStringList{u"Bill not generated"_s};
+    }
+
+    void billing()
+    {
+        QFETCH(int, httpStatus);
+        QFETCH(QString, status);
+        QFETCH(QStringList, toasts);
+
+        PosProvider &pos = m_bed->pos();
+        QVERIFY(pos.createOrder(SaleAnswers::created()));
+        QVERIFY(pos.updateOrder(SaleAnswers::update()));
+        pos.addDiscountToOrder(10);
+        pos.addPayType(u"card"_s);
+        FixtureServer::Answer reply{
+            httpStatus,
+            SaleAnswers::update({{"status", "invoiced"}, {"discount_percent", "10"}}).dump()};
+        reply.hangUp = httpStatus < 0;
+        if (httpStatus == 502)
+            reply = {502, "<html>Bad gateway</html>", "text/html"};
+        reply.delayMs = 200;
+        m_bed->server.answerOthers(reply);
+        QSignalSpy shown(&m_bed->services->toasts(), &Toasts::toastRequested);
+
+        m_bed->state->_generateBill();
+        QVERIFY(m_bed->state->billing());
+        QVERIFY(!m_bed->state->canConfirm());
+        m_bed->state->_generateBill();
+        QTRY_VERIFY(!m_bed->state->billing());
+
+        QCOMPARE(m_bed->server.requests().size(), 1u);
+        const Json sent = Json::parse(m_bed->server.requests().at(0).body);
+        QCOMPARE(sent.value("pay", ""), "card");
+        QCOMPARE(sent.value("discountpercent", 0.0), 10.0);
+        QCOMPARE(pos.order()->saleStatus(), status);
+        QCOMPARE(m_bed->state->canConfirm(), status == PosProvider::draft);
+        QCOMPARE(m_bed->state->canPrint(), status == PosProvider::invoiced);
+        QTest::qWait(50);
+        QCOMPARE(toastTexts(shown), toasts);
+    }
+
+    void billAnsweredAfterThePageIsGone()
+    {
+        PosProvider &pos = m_bed->pos();
+        QVERIFY(pos.createOrder(SaleAnswers::created()));
+        QVERIFY(pos.updateOrder(SaleAnswers::update()));
+        m_bed->server.answerOthers({500, "{}", "application/json", {}, false, 150});
+        QSignalSpy shown(&m_bed->services->toasts(), &Toasts::toastRequested);
+        m_bed->state->_generateBill();
+        m_bed->state.reset();
+        QTRY_COMPARE(shown.size(), 1);
+    }
+
+    // Discount arithmetic as the bill shows it: 200.00 at 10 % is 20.00 off, 180.00 to pay.
+    void figuresAsShown()
+    {
+        PosProvider &pos = m_bed->pos();
+        QVERIFY(pos.createOrder(SaleAnswers::created()));
+        QVERIFY(pos.updateOrder(SaleAnswers::update()));
+        pos.addDiscountToOrder(10);
+        QCOMPARE(SaleFormat::amount(pos.order()->subTotal()), u"200.00"_s);
+        QCOMPARE(SaleFormat::amount(pos.order()->discountTotal()), u"20.00"_s);
+        QCOMPARE(SaleFormat::amount(pos.order()->totalAmount()), u"180.00"_s);
+        QCOMPARE(SaleFormat::percent(pos.order()->discountPercent()), u"10.0"_s);
+        QCOMPARE(m_bed->server.requests().size(), 0u);
+
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const QList<QPair<double, QString>> amounts = {
+            {0, u"0.00"_s},      {44.4, u"44.40"_s},        {11.106, u"11.11"_s},
+            {-0.001, u"0.00"_s}, {1e9, u"1000000000.00"_s}, {nan, u"0.00"_s},
+        };
+        for (const auto &[value, text] : amounts)
+            QCOMPARE(SaleFormat::amount(value), text);
+        const QList<QPair<double, QString>> percents = {
+            {0, u"0.0"_s}, {20, u"20.0"_s}, {12.5, u"12.5"_s}, {0.1, u"0.1"_s}, {nan, u"0.0"_s},
+        };
+        for (const auto &[value, text] : percents)
+            QCOMPARE(SaleFormat::percent(value), text);
+    }
+
+private:
+    std::unique_ptr<SaleBed<GenerateBillState>> m_bed;
+};
+
+QTEST_MAIN(TestGenerateBill)
+#include "tst_generate_bill.moc"

@@ -1,0 +1,102 @@
+#include "fixture_server.h"
+#include "platform.h"
+#include "providers/pos_provider.h"
+#include "sale_test_bed.h"
+#include "test_services.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QStandardPaths>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(TillwisePlugin)
+
+/// What the sale views' tests may do to the world around them: open an order in a given state,
+/// choose the back end's answers and see what was sent.
+class SaleFixture : public QObject
+{
+    Q_OBJECT
+
+public:
+    SaleFixture(FixtureServer &server, PosProvider &pos) : m_server(server), m_pos(pos) {}
+
+    /// Opens order S-1 with `lines` lines in `status`; an empty status leaves no order open.
+    Q_INVOKABLE void openOrder(const QString &status, int lines)
+    {
+        if (status.isEmpty()) {
+            m_pos.loadOrder(OrderModel::create());
+            return;
+        }
+        m_pos.createOrder(SaleAnswers::created());
+        if (lines > 0 || status != PosProvider::draft)
+            m_pos.updateOrder(SaleAnswers::update({{"status", status.toStdString()}}, lines));
+    }
+    /// Every request is answered so from now on: with an order of `lines` lines in `status`, or,
+    /// for an `httpStatus` other than 200, with a gateway's error page.
+    Q_INVOKABLE void answerWith(int httpStatus, const QString &status = QStringLiteral("draft"),
+                                int lines = 1)
+    {
+        if (httpStatus != 200) {
+            m_server.answerOthers({httpStatus, "<html>Bad gateway</html>", "text/html"});
+            return;
+        }
+        m_server.answerOthers(
+            {200, SaleAnswers::update({{"status", status.toStdString()}}, lines).dump()});
+    }
+    /// Targets of the requests sent so far, after the base path.
+    Q_INVOKABLE QStringList sent() const
+    {
+        QStringList targets;
+        for (const auto &request : m_server.requests())
+            targets
+                << QString::fromStdString(request.target).mid(int(strlen(FixtureServer::basePath)));
+        return targets;
+    }
+    Q_INVOKABLE void clearSent() { m_server.clearRequests(); }
+    /// Pages made after this call see the platform; "" is the real one.
+    Q_INVOKABLE void setPlatform(const QString &name)
+    {
+        if (name == QLatin1String("android"))
+            Platform::setOverride(Platform::Os::Android);
+        else if (name == QLatin1String("windows"))
+            Platform::setOverride(Platform::Os::Windows);
+        else
+            Platform::setOverride(Platform::Os::Linux);
+    }
+
+private:
+    FixtureServer &m_server;
+    PosProvider &m_pos;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_server = std::make_unique<FixtureServer>();
+        m_services = makeServices(m_server->baseUrl());
+        m_fixture = std::make_unique<SaleFixture>(*m_server, m_services->pos());
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        m_services->registerWith(*engine);
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("saleFixture"), m_fixture.get());
+    }
+
+private:
+    std::unique_ptr<FixtureServer> m_server;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<SaleFixture> m_fixture;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tillwise_sale_views, Setup)
+#include "tst_sale_views.moc"
