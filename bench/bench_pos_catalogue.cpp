@@ -4,6 +4,7 @@
 // measured on its own and taken off, so the figures are the client's.
 // Run under a display: xvfb-run -a -s "-screen 0 1400x900x24" build/bench/bench_pos_catalogue
 #include "app_services.h"
+#include "bench_stats.h"
 #include "fixture_server.h"
 #include "layout/panel-left/pos_panel_left_lg.h"
 #include "models/json_conversions.h"
@@ -61,17 +62,6 @@ double threadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double worst(const std::vector<double> &v)
-{
-    return *std::max_element(v.begin(), v.end());
 }
 
 void spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
@@ -236,5 +226,12 @@ int main(int argc, char *argv[])
                 "CPU median %.2f ms, worst %.2f ms\n",
                 frameTimes.size(), productCount / panel->property("columns").toInt(),
                 median(frameTimes), worst(frameTimes), median(frameCpu), worst(frameCpu));
+    std::vector<double> sortedCpu = frameCpu;
+    std::sort(sortedCpu.begin(), sortedCpu.end());
+    const auto over =
+        std::count_if(frameCpu.begin(), frameCpu.end(), [](double ms) { return ms > 16.7; });
+    std::printf("  CPU per frame: 99th percentile %.2f ms; %td of %zu frames over 16.7 ms; the "
+                "first frame %.2f ms\n",
+                sortedCpu[sortedCpu.size() * 99 / 100], over, frameCpu.size(), frameCpu.front());
     return 0;
 }

@@ -1,5 +1,7 @@
 """Takes screenshots of the real program for the README and for people to look over: the waiting
-screen, the sign-in page and the dashboard, in one platform look and one window size per run.
+screen, the sign-in page, the dashboard, and with --pages also the POS page with an open order
+(its catalogue and bill), the sales list and the catalogue lists, in one platform look and one
+window size per run.
 Signs in against the reference server through the end-to-end harness (AT-SPI and xdotool).
 
 Run through scripts/screenshots, which gives it a display, a D-Bus session and a keyring.
@@ -13,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from tillwise_e2e import App, Server, check  # noqa: E402
+from tillwise_e2e import App, Server, check, drag, open_from_drawer  # noqa: E402
 
 
 def window_of(pid):
@@ -25,6 +27,60 @@ def window_of(pid):
 def shoot(window, path):
     subprocess.run(["import", "-window", window, path], check=True)
     print(path)
+
+
+def go(app, entry):
+    """Opens a drawer entry, through the menu button where the drawer slides in."""
+    menu = app.find("Open navigation menu", timeout=1)
+    if menu is not None:
+        app.click(menu)
+        time.sleep(0.6)
+    open_from_drawer(app, entry)
+    time.sleep(1.0)
+
+
+def seed_order(server):
+    """A draft with three lines, made through the API as another till would."""
+    key = server.sign_in_key()
+    server.call(key, "POST", "pos/create-order", {"customer_no": "9876502345", "customer_name": "Ravi Kumar"})
+    sale_no = server.call(key, "GET", "orders?expand=saleToOrderServices,cust,saleToOrderServices.product&page=1")[0]["sale_no"]
+    for name, times in (("Masala", 2), ("Filter", 1), ("Mango", 3)):
+        item = server.call(key, "GET", "pos/search/" + name)["items"][0]["config_product_id"]
+        for _ in range(times):
+            server.call(key, "POST", "pos/add-items-list", {"saleNo": sale_no, "itemId": str(item)})
+    return sale_no
+
+
+def swipe(app, node, dx):
+    e = node.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS)
+    x0 = e.x + e.width // 2 - dx // 2
+    drag(x0, e.y + e.height // 2, x0 + dx, steps=12)
+
+
+def sale_pages(app, server, width, shoot_page):
+    """The POS page with the seeded draft loaded from the sales list, then its other panes."""
+    sale_no = seed_order(server)
+    go(app, "Orders")
+    app.click(app.find(sale_no, role="push button", timeout=15))
+    app.click(app.find("Load", role="push button", timeout=5))
+    app.click(app.find("Yes", role="push button", timeout=5))
+    panel = app.find("Order panel", timeout=15)
+    check(panel is not None, "the POS page did not open")
+    time.sleep(1.5)
+    shoot_page("pos")
+    if app.find("Catalogue", timeout=1) is None:  # the swipe view
+        swipe(app, panel, width * 2 // 3)
+        time.sleep(0.8)
+        shoot_page("pos-catalogue")
+        swipe(app, app.find("Catalogue"), -(width * 2 // 3))
+        swipe(app, app.find("Order panel", timeout=10), -(width * 2 // 3))
+        time.sleep(0.8)
+        shoot_page("pos-bill")
+    else:
+        app.click(app.find("Generate Bill  ", role="push button"))
+        check(app.find("Confirm Order  ", role="push button", timeout=15) is not None, "no bill page")
+        time.sleep(1.0)
+        shoot_page("pos-bill")
 
 
 def main():
@@ -65,6 +121,21 @@ def main():
         time.sleep(1.0)  # the page has slid in
         if "dashboard" in pages:
             shoot(window, name("dashboard"))
+        if "pos" in pages:
+            sale_pages(app, server, width, lambda page: shoot(window, name(page)))
+        for page, entry, editor in (("orders", "Orders", None), ("products", "Products", "Add Product"),
+                                    ("categories", "Categories", "Add Category")):
+            if page in pages:
+                go(app, entry)
+                time.sleep(1.0)
+                shoot(window, name(page))
+                if editor:
+                    app.click(app.find("Add", role="push button"))
+                    check(app.find(editor, timeout=10) is not None, "no editor: " + editor)
+                    time.sleep(1.0)
+                    shoot(window, name(page + "-editor"))
+                    app.click(app.find("Back", role="push button"))
+                    time.sleep(1.0)
     finally:
         if app:
             app.quit()

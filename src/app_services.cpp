@@ -4,21 +4,37 @@
 #include "providers/pos_provider.h"
 #include "providers/product_units_provider.h"
 #include "utils/auth_utils.h"
+#include "utils/credential_store.h"
 #include "utils/http_transport.h"
 #include "utils/network_utils.h"
 #include "widgets/toasts.h"
 
+#include <QDBusConnection>
+#include <QLoggingCategory>
 #include <QQmlEngine>
 
 namespace {
 
 constexpr char servicesProperty[] = "_tillwiseServices";
 
+Q_LOGGING_CATEGORY(lcServices, "tillwise.services")
+
+// Without a store on the bus every read would wait out its time-out; decide at once instead.
+QString usableCredentialService(const QString &wanted)
+{
+    if (wanted.isEmpty() || credentialStoreReachable(QDBusConnection::sessionBus()))
+        return wanted;
+    qCInfo(lcServices) << "no credential store on the session bus: sign-ins last until the "
+                          "program closes";
+    return {};
+}
+
 } // namespace
 
 AppServices::AppServices(const Options &options)
     : m_transport(std::make_unique<HttpTransport>(nullptr)),
-      m_auth(std::make_unique<AuthUtils>(options.credentialService, nullptr)),
+      m_auth(
+          std::make_unique<AuthUtils>(usableCredentialService(options.credentialService), nullptr)),
       m_network(std::make_unique<NetworkUtils>(options.network, *m_transport, *m_auth, nullptr)),
       m_categories(std::make_unique<CategoriesProvider>(*m_network, nullptr)),
       m_productUnits(std::make_unique<ProductUnitsProvider>(*m_network, nullptr)),

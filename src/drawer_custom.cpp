@@ -40,6 +40,7 @@ const QList<ButtonsInfo> &DrawerPageState::_buttonNames()
         {u"Orders"_s, u"access_alarm"_s, u"/orders"_s},
         {u"Products"_s, u"ad_units"_s, u"/products"_s},
         {u"Categories"_s, u"crop_square"_s, u"/categories"_s},
+        {u"Printer"_s, u"printer"_s, u"/printer"_s},
     };
     return entries;
 }

@@ -165,6 +165,18 @@ RoutePage {
                 Accessible.name: text
             }
 
+            Label {
+                objectName: "notRemembered"
+                visible: !AuthUtils.remembersSignIn
+                text: qsTr("No keyring on this machine: the sign-in lasts until Tillwise closes.")
+                color: "white"
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.preferredWidth: root.formWidth
+                Layout.alignment: Qt.AlignHCenter
+                Accessible.name: text
+            }
+
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: root.formWidth

@@ -1,7 +1,7 @@
 #include "app_services.h"
 #include "widgets/password_accessible.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QIcon>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -12,7 +12,8 @@ Q_IMPORT_QML_PLUGIN(TillwisePlugin)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    // The widgets application, for the system's print dialog; every page is still Qt Quick.
+    QApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Tillwise"));
     QGuiApplication::setApplicationName(QStringLiteral("Tillwise"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tillwise"));

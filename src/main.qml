@@ -109,6 +109,7 @@ ApplicationWindow {
         Navigator.pushNamed("/");
         x = Screen.virtualX + (Screen.width - width) / 2;
         y = Screen.virtualY + (Screen.height - height) / 2;
+        state.prepareToShow(root);
         root.show();
     }
 }

@@ -13,6 +13,11 @@ Item {
     property int currentPage: 1
     readonly property alias view: swipe
     readonly property bool swiping: (swipe.contentItem as ListView).moving || (swipe.contentItem as ListView).dragging
+    // The panes while they exist, for the cashier's keys: each sets its own when made, and a
+    // pane that is destroyed leaves null behind.
+    property PosPanelLeftLgPage catalogue: null
+    property PanelRightPage orderPanel: null
+    property GenerateBill bill: null
 
     SwipeView {
         id: swipe
@@ -28,15 +33,15 @@ Item {
         }
 
         PageSlot {
-            page: catalogue
+            page: catalogueComponent
             swiping: root.swiping
         }
         PageSlot {
-            page: orderPanel
+            page: orderPanelComponent
             swiping: root.swiping
         }
         PageSlot {
-            page: bill
+            page: billComponent
             swiping: root.swiping
         }
     }
@@ -50,19 +55,35 @@ Item {
         sourceComponent: page
     }
 
+    // The panes report themselves to this view; Qt 6.4 cannot bind components that another file
+    // builds, so the lint's unqualified check is off for them alone.
+    // qmllint disable unqualified
     Component {
-        id: catalogue
+        id: catalogueComponent
 
-        PosPanelLeftLgPage {}
+        PosPanelLeftLgPage {
+            id: cataloguePane
+
+            Component.onCompleted: root.catalogue = cataloguePane
+        }
     }
     Component {
-        id: orderPanel
+        id: orderPanelComponent
 
-        PanelRightPage {}
+        PanelRightPage {
+            id: orderPane
+
+            Component.onCompleted: root.orderPanel = orderPane
+        }
     }
     Component {
-        id: bill
+        id: billComponent
 
-        GenerateBill {}
+        GenerateBill {
+            id: billPane
+
+            Component.onCompleted: root.bill = billPane
+        }
     }
+    // qmllint enable unqualified
 }

@@ -20,6 +20,14 @@ RoutePage {
     readonly property alias drawer: drawer
     // The swipe view's page storage: survives the view's re-creation on a change of width class.
     property int phonePage: 1
+    // The panes of the body shown now; each registers itself when made.
+    property PosPagePhone phone: null
+    property PanelRightPage widePanel: null
+    property PosPanelLeftLgPage wideCatalogue: null
+    readonly property PanelRightPage orderPanel: phone ? phone.orderPanel : widePanel
+    readonly property PosPanelLeftLgPage catalogue: phone ? phone.catalogue : wideCatalogue
+    readonly property alias shortcuts: shortcuts
+    readonly property alias wedge: wedge
 
     Accessible.name: "POS"
 
@@ -41,6 +49,32 @@ RoutePage {
         }
     }
 
+    // A keyboard-wedge scanner's code goes on the order whatever has the focus on this page.
+    BarcodeEntry {
+        id: scans
+
+        pos: PosProvider
+        toasts: Toasts
+    }
+
+    BarcodeWedge {
+        id: wedge
+
+        target: root.Window.window
+        active: root.visible
+        onScanned: code => scans.add(code)
+    }
+
+    PosShortcuts {
+        id: shortcuts
+
+        orderPanel: root.orderPanel
+        catalogue: root.catalogue
+        phone: root.phone
+        stack: root.StackView.view
+        active: root.visible
+    }
+
     ResponsiveLayout {
         id: layout
 
@@ -59,8 +93,11 @@ RoutePage {
         id: phoneView
 
         PosPagePhone {
+            id: phoneBody
+
             currentPage: root.phonePage
             onCurrentPageChanged: root.phonePage = currentPage
+            Component.onCompleted: root.phone = phoneBody
         }
     }
 
@@ -79,12 +116,18 @@ RoutePage {
                 Layout.preferredWidth: row.width * 3 / 13
             }
             PosPanelLeftLgPage {
+                id: wideCatalogue
+
                 Layout.fillHeight: true
                 Layout.preferredWidth: row.width * 5 / 13
+                Component.onCompleted: root.wideCatalogue = wideCatalogue
             }
             PanelRightPage {
+                id: widePanel
+
                 Layout.fillHeight: true
                 Layout.fillWidth: true
+                Component.onCompleted: root.widePanel = widePanel
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "tillwise.h"
 
 #include "platform.h"
+#include "utils/window_background.h"
 
 int TillwiseState::transitionDuration()
 {
@@ -15,4 +16,10 @@ QSize TillwiseState::minimumSize()
 bool TillwiseState::frameless()
 {
     return Platform::isWindows();
+}
+
+void TillwiseState::prepareToShow(QWindow *window)
+{
+    // The waiting screen's background picture, averaged.
+    setNativeBackground(window, QColor(0x37, 0x1C, 0x65));
 }

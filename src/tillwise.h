@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QtQml/qqmlregistration.h>
 
+#include <QWindow>
+
 /// What the application window is built with: title, size and the page transition, which on
 /// Windows is near-instant because the frameless window redraws slowly while sliding.
 class TillwiseState : public QObject
@@ -25,4 +27,7 @@ public:
     /// Only Windows draws its own title bar; elsewhere the system's stays so the window can be
     /// moved and closed.
     [[nodiscard]] static bool frameless();
+    /// Called just before the window first shows: the window system fills it with the waiting
+    /// screen's colour until the first frame is ready.
+    Q_INVOKABLE static void prepareToShow(QWindow *window);
 };

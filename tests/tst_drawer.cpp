@@ -39,7 +39,8 @@ private Q_SLOTS:
         for (const ButtonsInfo &entry : entries)
             routes << entry.label + u' ' + entry.route;
         QCOMPARE(routes, (QStringList{u"Home /home"_s, u"Pos /pos"_s, u"Orders /orders"_s,
-                                      u"Products /products"_s, u"Categories /categories"_s}));
+                                      u"Products /products"_s, u"Categories /categories"_s,
+                                      u"Printer /printer"_s}));
     }
 
     void highlightFollowsThePageRoute_data()
@@ -148,7 +149,8 @@ private Q_SLOTS:
             QSignalSpy closes(&drawer, &DrawerPageState::closePanel);
             drawer.choose(entry);
             QCOMPARE(DrawerPageState::currentIndex(), exists ? entry : 0);
-            QCOMPARE(navigator.names(), exists ? QStringList({u"/"_s, route}) : QStringList{u"/"_s});
+            QCOMPARE(navigator.names(),
+                     exists ? QStringList({u"/"_s, route}) : QStringList{u"/"_s});
             QCOMPARE(closes.size(), exists ? 1 : 0);
         }
     }

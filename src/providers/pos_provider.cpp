@@ -62,20 +62,20 @@ void PosProvider::loadOrder(OrderModel *order)
     loadOrder(order ? order->sharedFromThis() : QSharedPointer<OrderModel>());
 }
 
-void PosProvider::lineOperation(
-    const char *what, Completion done,
-    std::function<void(const QString &, QObject *, NetworkUtils::Handler<NetworkUtils::Decoded>)>
-        send)
+void PosProvider::lineOperation(const char *what, Completion done, Send send,
+                                std::function<bool(const Json &)> apply)
 {
     if (m_order->saleStatus() != draft) {
         if (done)
             done(false);
         return;
     }
+    if (!apply)
+        apply = [this](const Json &answer) { return updateOrder(answer); };
     const QString saleNo = m_order->saleNo();
     enqueue({what, saleNo, true,
              [this, saleNo, send](auto handler) { send(saleNo, this, std::move(handler)); },
-             [this](const Json &answer) { return updateOrder(answer); }, std::move(done)});
+             std::move(apply), std::move(done)});
 }
 
 void PosProvider::addItemToOrder(int itemId, Completion done)
@@ -88,11 +88,35 @@ void PosProvider::addItemToOrder(int itemId, Completion done)
 
 void PosProvider::addItemToOrderByBarcode(const QString &barcode, Completion done)
 {
-    lineOperation("add by barcode", std::move(done),
-                  [this, barcode](const QString &saleNo, QObject *context, auto handler) {
-                      m_network.addItemsToCartByBarcode(saleNo, barcode, context,
-                                                        std::move(handler));
-                  });
+    addItemToOrderByBarcode(barcode, BarcodeCompletion([done = std::move(done)](BarcodeOutcome o) {
+                                if (done)
+                                    done(o == BarcodeOutcome::Added);
+                            }));
+}
+
+void PosProvider::addItemToOrderByBarcode(const QString &barcode, BarcodeCompletion done)
+{
+    // The back end refuses a code no product carries with a "not_found" error object; the open
+    // order exists (it was created there), so that refusal can only be about the code.
+    auto unknown = std::make_shared<bool>(false);
+    lineOperation(
+        "add by barcode",
+        [done = std::move(done), unknown](bool applied) {
+            if (done)
+                done(applied    ? BarcodeOutcome::Added
+                     : *unknown ? BarcodeOutcome::UnknownCode
+                                : BarcodeOutcome::NotAdded);
+        },
+        [this, barcode](const QString &saleNo, QObject *context, auto handler) {
+            m_network.addItemsToCartByBarcode(saleNo, barcode, context, std::move(handler));
+        },
+        [this, unknown](const Json &answer) {
+            if (answer.is_object() && answer.contains("error") && !answer.contains("sale")) {
+                *unknown = answer["error"] == "not_found";
+                return false;
+            }
+            return updateOrder(answer);
+        });
 }
 
 void PosProvider::decreaseItemToOrder(int itemId, Completion done)

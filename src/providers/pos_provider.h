@@ -29,6 +29,14 @@ class PosProvider : public QObject
     Q_PROPERTY(OrderModel *order READ order NOTIFY changed)
 
 public:
+    enum class BarcodeOutcome
+    {
+        Added,
+        UnknownCode,
+        NotAdded
+    };
+    using BarcodeCompletion = std::function<void(BarcodeOutcome)>;
+
     static inline const QString draft = QStringLiteral("draft");
     static inline const QString invoiced = QStringLiteral("invoiced");
     static inline const QString cancelled = QStringLiteral("cancelled");
@@ -56,9 +64,11 @@ public:
     void addItemToOrder(int itemId, Completion done);
     Q_INVOKABLE void addItemToOrderByBarcode(const QString &barcode)
     {
-        addItemToOrderByBarcode(barcode, {});
+        addItemToOrderByBarcode(barcode, Completion{});
     }
     void addItemToOrderByBarcode(const QString &barcode, Completion done);
+    /// The same, telling an unknown code (the back end's "not_found" refusal) from other failures.
+    void addItemToOrderByBarcode(const QString &barcode, BarcodeCompletion done);
     Q_INVOKABLE void decreaseItemToOrder(int itemId) { decreaseItemToOrder(itemId, {}); }
     void decreaseItemToOrder(int itemId, Completion done);
     Q_INVOKABLE void removeItemToOrder(int itemId) { removeItemToOrder(itemId, {}); }
@@ -97,10 +107,11 @@ private:
         Completion done;
     };
 
-    void lineOperation(const char *what, Completion done,
-                       std::function<void(const QString &saleNo, QObject *context,
-                                          NetworkUtils::Handler<NetworkUtils::Decoded>)>
-                           send);
+    using Send = std::function<void(const QString &saleNo, QObject *context,
+                                    NetworkUtils::Handler<NetworkUtils::Decoded>)>;
+    /// `apply` defaults to updateOrder().
+    void lineOperation(const char *what, Completion done, Send send,
+                       std::function<bool(const Json &)> apply = {});
     void enqueue(Call call);
     void sendNext();
     void notify();

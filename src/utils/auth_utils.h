@@ -18,6 +18,8 @@ class AuthUtils : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    /// False when the key lives in memory only: a sign-in ends with the program.
+    Q_PROPERTY(bool remembersSignIn READ remembersSignIn CONSTANT)
 
 public:
     static inline const QString authKeyName = QStringLiteral("auth_key");
@@ -44,6 +46,8 @@ public:
 
     /// The key as this run knows it (after getToken or insertDetails), for request headers.
     [[nodiscard]] QString currentAuthKey() const { return m_key; }
+
+    [[nodiscard]] bool remembersSignIn() const { return !m_service.isEmpty(); }
 
     /// Credential-store writes still under way.
     [[nodiscard]] int pendingWrites() const { return m_pendingWrites; }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
+#include <QPointF>
+#include <QQuickItem>
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,10 +17,13 @@ public:
     [[nodiscard]] static QPainterPath getClip(QSizeF size);
     /// The path is recomputed on every layout, whatever the size was before.
     [[nodiscard]] static bool shouldReclip() { return true; }
+    /// The wave of getClip's bottom edge at `samples` + 1 evenly spaced points, left to right.
+    [[nodiscard]] static QList<QPointF> bottomEdge(QSizeF size, int samples);
 };
 
-/// Paints its box in `color`, cut to the wavy outline, recomputed at every size.
-class WavyFill : public QQuickPaintedItem
+/// Fills its box in `color`, cut to the wavy outline, as scene-graph geometry: a grid of tiles
+/// costs no texture each, so scrolling one stays cheap.
+class WavyFill : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,10 +34,13 @@ public:
 
     [[nodiscard]] QColor color() const { return m_color; }
     void setColor(const QColor &color);
-    void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void colorChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     QColor m_color{Qt::white};

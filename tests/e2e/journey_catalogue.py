@@ -1,40 +1,28 @@
 """A shop owner keeps the catalogue from the till: pages through 66 products (pages 2 to 4 loaded
 by scrolling), adds a product with category and unit chosen from the drop-downs, changes it (the
 row changes in place) and deletes it with a swipe; then the same for categories."""
-import json
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tillwise_e2e import sign_in_page, App, Server, check, require_display  # noqa: E402
-
-
-def call(server, key, method, path, body=None):
-    request = urllib.request.Request(
-        server.base_url + path, method=method,
-        data=json.dumps(body).encode() if body is not None else None,
-        headers={"Content-type": "application/json; charset=utf-8", "Authorization": "Bearer " + key})
-    with urllib.request.urlopen(request, timeout=10) as answer:
-        return json.loads(answer.read())
+from tillwise_e2e import (App, check, drag, open_from_drawer, run_journey,  # noqa: E402
+                          sign_in)
 
 
 def seed(server):
     """Enough categories and products for three pages of each."""
-    key = server.post("auths/login", {"username": server.contact, "password": server.password})["auth_key"]
+    key = server.sign_in_key()
     for i in range(1, 46):
-        call(server, key, "POST", "categories",
+        server.call(key, "POST", "categories",
              {"categoryname": "Shelf %02d" % i, "status": "Active", "description": ""})
-    category = call(server, key, "GET", "categories?page=1")[0]["id"]
-    unit = call(server, key, "GET", "product-units")[0]["id"]
+    category = server.call(key, "GET", "categories?page=1")[0]["id"]
+    unit = server.call(key, "GET", "product-units")[0]["id"]
     for i in range(1, 31):
-        call(server, key, "POST", "products",
+        server.call(key, "POST", "products",
              {"name": "Stock Item %02d" % i, "price": "10", "sku": "ST%03d" % i, "category": str(category),
               "description": "", "product_hsncode": "", "product_unit": str(unit), "barcode": ""})
     return key
@@ -100,22 +88,11 @@ def page_through(app, server, target, last_row, pages):
 
 
 def swipe_left(app, node):
-    """Drags the row to the left from its middle (its "Edit" button at the right takes presses)."""
+    """Drags the row from the middle of its name (its "Edit" button takes presses) past its left
+    edge: more than half the row's width, as a finger that means it would."""
     extents = node.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS)
-    y = extents.y + extents.height // 2
-    start = extents.x + extents.width * 7 // 10
-    end = extents.x + 5
-    subprocess.run(["xdotool", "mousemove", "--sync", str(start), str(y)], check=True)
-    time.sleep(0.2)
-    subprocess.run(["xdotool", "mousedown", "1"], check=True)
-    time.sleep(0.1)
-    for step in range(1, 21):
-        subprocess.run(["xdotool", "mousemove", "--sync", str(start - step * (start - end) // 20), str(y)],
-                       check=True)
-        time.sleep(0.03)
-    time.sleep(0.1)
-    subprocess.run(["xdotool", "mouseup", "1"], check=True)
-    time.sleep(0.5)
+    drag(extents.x + extents.width * 45 // 100, extents.y + extents.height // 2,
+         extents.x - extents.width // 4)
 
 
 def press(app, name):
@@ -133,31 +110,6 @@ def choose(app, combo_name, item_name):
     app.click(item)
 
 
-def sign_in(app, server):
-    app.type_into(sign_in_page(app), server.contact)
-    app.type_into(app.find("Password"), server.password)
-    app.click(app.find("Login", role="push button"))
-    check(app.find("Dashboard", timeout=20) is not None, "no dashboard after signing in")
-
-
-def open_from_drawer(app, entry):
-    """Presses the drawer entry (the one that answers the press action)."""
-    deadline = time.time() + 15
-    while time.time() < deadline:
-        for node in app._walk(app.app):
-            try:
-                if node.name == entry and node.getState().contains(app.pyatspi.STATE_SHOWING):
-                    action = node.queryAction()
-                    if action.nActions > 0:
-                        action.doAction(0)
-                        time.sleep(1)
-                        return
-            except Exception:
-                continue
-        time.sleep(0.3)
-    check(False, "no drawer entry %s" % entry)
-
-
 def products(app, server):
     open_from_drawer(app, "Products")
     check(wait_total(app, "Products", 66), "the products header did not read 66: %s" % app.texts())
@@ -168,7 +120,7 @@ def products(app, server):
     check(app.find("Add Product", timeout=10) is not None, "the product editor did not open")
     app.type_into(app.find("Product Name"), "Journey Tea")
     choose(app, "Category", "Shelf 01")
-    units = call(server, server.key, "GET", "product-units")
+    units = server.call(server.key, "GET", "product-units")
     choose(app, "Unit", "%s-%s" % (units[0]["label"], units[0]["short_form"]))
     app.type_into(app.find("Product Price"), "12.345")
     app.type_into(app.find("Product Sku"), "JT-1")
@@ -176,7 +128,7 @@ def products(app, server):
     press(app, "Submit")
     check(app.find("Edit Journey Tea", timeout=15) is not None, "the new product is not in the list")
     check(wait_total(app, "Products", 67), "adding did not count the product")
-    added = call(server, server.key, "GET", "pos/search/Journey")["items"][0]
+    added = server.call(server.key, "GET", "pos/search/Journey")["items"][0]
     check(added["price"] in ("12.34", "12.340", "12.3400"), "the price filter let %s through" % added["price"])
 
     app.click(app.find("Edit Journey Tea"))
@@ -216,13 +168,24 @@ def categories(app, server):
     press(app, "Submit")
     check(app.find("Edit Journey Herbs", timeout=15) is not None, "the edit did not show")
     check(total_of(app, "Categories") == 54, "an edit changed the count")
-    shown = [c["categoryname"] for c in call(server, server.key, "GET", "pos")["categories"]]
+    shown = [c["categoryname"] for c in server.call(server.key, "GET", "pos")["categories"]]
     check("Journey Herbs" in shown, "the back end does not hold the edit")
 
-    # The sale page's category strip shows the change once that page is in the route table.
+    # The sale page's category strip shows the change; the new category is at its far end.
     open_from_drawer(app, "Pos")
-    if app.find("Journey Herbs", timeout=8) is None:
-        print("note: the POS page did not show the category strip in this build")
+    strip = app.find("Categories", role="list", timeout=15)
+    check(strip is not None, "the POS page has no category strip")
+    extents = strip.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(extents.x + extents.width // 2),
+                    str(extents.y + extents.height // 2)], check=True)
+    herbs = None
+    for _ in range(30):
+        herbs = app.find("Journey Herbs", timeout=0.5)
+        if herbs is not None:
+            break
+        # A plain mouse wheel turned down.
+        subprocess.run(["xdotool", "click", "--repeat", "5", "--delay", "20", "5"], check=True)
+    check(herbs is not None, "the category strip does not show the edited category: %s" % app.texts())
     open_from_drawer(app, "Categories")
     check(wait_total(app, "Categories", 54), "the categories list did not open again")
 
@@ -238,30 +201,20 @@ def categories(app, server):
     check(app.find("Edit Shelf 01", timeout=5) is not None, "clearing the search did not bring the list back")
 
 
-def main():
-    require_display()
-    server = Server()
-    home = tempfile.mkdtemp(prefix="tillwise-e2e-home-")
-    app = None
+def journey(server, home):
+    server.key = seed(server)
+    app = App(server, home)
+    follow_output(app)
     try:
-        server.key = seed(server)
-        app = App(server, home)
-        follow_output(app)
         sign_in(app, server)
         products(app, server)
         categories(app, server)
     except BaseException:
-        if app:
-            app.quit()
-            # The client's own account of what it asked and got, for whoever reads the failure.
-            print("\n".join(CLIENT_LOG[-60:]))
+        app.quit()
+        # The client's own account of what it asked and got, for whoever reads the failure.
+        print("\n".join(CLIENT_LOG[-60:]))
         raise
-    finally:
-        if app:
-            app.quit()
-        server.stop()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    main()
+    run_journey(journey)

@@ -5,75 +5,31 @@ tiles, a line is increased, decreased and removed (removing asks first), the bil
 second order is then cancelled. Last, the Android look at 700 and 400 wide opens the swipe view on
 the order panel, with the catalogue and the bill one swipe away."""
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tillwise_e2e import App, Server, check, require_display, sign_in_page  # noqa: E402
+from tillwise_e2e import (App, check, drag, find_containing, resize, run_journey,  # noqa: E402
+                          sign_in)
 
 CUSTOMER_CONTACT = "9876502345"
 CUSTOMER_NAME = "Ravi Kumar"
 
 
-def sign_in(app, server):
-    contact = sign_in_page(app)
-    check(contact is not None, "no sign-in page")
-    app.type_into(contact, server.contact)
-    app.type_into(app.find("Password"), server.password)
-    app.click(app.find("Login", role="push button"))
-    check(app.find("Dashboard", timeout=15) is not None, "no dashboard after signing in")
-
-
-def window_id():
-    out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Tillwise Pos$"],
-                         capture_output=True, text=True, timeout=20).stdout.split()
-    return out[0]
-
-
-def resize(width, height):
-    window = window_id()
-    subprocess.run(["xdotool", "windowmove", window, "0", "0"], check=True)
-    subprocess.run(["xdotool", "windowsize", window, str(width), str(height)], check=True)
-    time.sleep(1.0)
-
-
 def swipe(app, node, dx):
     """A horizontal drag across the middle of `node`."""
-    import pyatspi
-    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    y = e.y + e.height // 2
+    e = node.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS)
     x0 = e.x + e.width // 2 - dx // 2
-    subprocess.run(["xdotool", "mousemove", str(x0), str(y), "mousedown", "1"], check=True)
-    steps = 12
-    for i in range(1, steps + 1):
-        subprocess.run(["xdotool", "mousemove", str(x0 + dx * i // steps), str(y)], check=True)
-        time.sleep(0.02)
-    subprocess.run(["xdotool", "mouseup", "1"], check=True)
-    time.sleep(1.0)
-
-
-def find_containing(app, part, roles, timeout=10):
-    """The first showing object of one of `roles` whose accessible name contains `part`."""
-    import pyatspi
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        for node in app._walk(app.app):
-            try:
-                if part in (node.name or "") and node.getRoleName() in roles \
-                        and node.getState().contains(pyatspi.STATE_SHOWING):
-                    return node
-            except Exception:
-                continue
-        time.sleep(0.2)
-    return None
+    drag(x0, e.y + e.height // 2, x0 + dx, steps=12)
 
 
 def start_order(app):
-    app.click(app.find("New Order  ", role="push button"))
-    field = app.find("Contact Number", role="text", timeout=10)
+    field = None
+    for _ in range(3):  # a press while a page still slides may land beside the button
+        app.click(app.find("New Order  ", role="push button"))
+        field = app.find("Contact Number", role="text", timeout=5)
+        if field is not None:
+            break
     check(field is not None, "the new-order sheet did not open: %s" % app.texts())
     app.type_into(field, CUSTOMER_CONTACT[:6])
     suggestion = find_containing(app, CUSTOMER_NAME, ("list item", "menu item", "push button"))
@@ -92,112 +48,103 @@ def tap_tile(app, name):
     app.click(tile)
 
 
-def main():
-    require_display()
-    server = Server()
-    home = tempfile.mkdtemp(prefix="tillwise-e2e-home-")
-    app = None
-    try:
-        app = App(server, home)
-        sign_in(app, server)
-        for _ in range(3):  # the dashboard may still be sliding in
-            app.click(app.find("Pos"))
-            if app.find("Order panel", timeout=5) is not None:
-                break
-        check(app.find("Order panel", timeout=10) is not None, "/pos did not open")
-        check(app.find("Catalogue", timeout=10) is not None, "no catalogue pane beside the order")
-        check(app.find("Logout") is not None, "no drawer column at 1000 wide")
-        check(app.find("Open navigation menu", timeout=0.5) is None, "a slide-in drawer at 1000 wide")
+def journey(server, home):
+    app = App(server, home)
+    sign_in(app, server)
+    for _ in range(3):  # the dashboard may still be sliding in
+        app.click(app.find("Pos"))
+        if app.find("Order panel", timeout=5) is not None:
+            break
+    check(app.find("Order panel", timeout=10) is not None, "/pos did not open")
+    check(app.find("Catalogue", timeout=10) is not None, "no catalogue pane beside the order")
+    check(app.find("Logout") is not None, "no drawer column at 1000 wide")
+    check(app.find("Open navigation menu", timeout=0.5) is None, "a slide-in drawer at 1000 wide")
 
-        start_order(app)
-        tap_tile(app, "Masala Chai 250g")
-        check(app.find("Masala Chai 250g", role="table row", timeout=15) is not None
-              or app.find("Increase Masala Chai 250g", timeout=15) is not None,
-              "the tapped product did not become a line")
-        tap_tile(app, "Filter Coffee 200g")
-        check(app.find("Increase Filter Coffee 200g", timeout=15) is not None, "second line missing")
-        app.screenshot("sale-lines")
+    start_order(app)
+    tap_tile(app, "Masala Chai 250g")
+    check(app.find("Masala Chai 250g", role="table row", timeout=15) is not None
+          or app.find("Increase Masala Chai 250g", timeout=15) is not None,
+          "the tapped product did not become a line")
+    tap_tile(app, "Filter Coffee 200g")
+    check(app.find("Increase Filter Coffee 200g", timeout=15) is not None, "second line missing")
+    app.screenshot("sale-lines")
 
-        app.click(app.find("Increase Masala Chai 250g"))
-        check(app.find("Subtotal 470.00", timeout=15) is not None,
-              "plus did not reach the order: %s" % [t for t in app.texts() if "Subtotal" in t])
-        app.click(app.find("Decrease Masala Chai 250g"))
-        check(app.find("Subtotal 325.00", timeout=15) is not None, "minus did not reach the order")
-        app.click(app.find("Remove Filter Coffee 200g"))
-        check(app.find("Remove this Item", timeout=10) is not None, "removing did not ask first")
-        app.click(app.find("Yes", role="push button"))
-        check(app.wait_gone("Increase Filter Coffee 200g"), "the removed line stayed")
-        check(app.find("Subtotal 145.00", timeout=15) is not None, "the total did not follow")
+    app.click(app.find("Increase Masala Chai 250g"))
+    check(app.find("Subtotal 470.00", timeout=15) is not None,
+          "plus did not reach the order: %s" % [t for t in app.texts() if "Subtotal" in t])
+    app.click(app.find("Decrease Masala Chai 250g"))
+    check(app.find("Subtotal 325.00", timeout=15) is not None, "minus did not reach the order")
+    app.click(app.find("Remove Filter Coffee 200g"))
+    check(app.find("Remove this Item", timeout=10) is not None, "removing did not ask first")
+    app.click(app.find("Yes", role="push button"))
+    check(app.wait_gone("Increase Filter Coffee 200g"), "the removed line stayed")
+    check(app.find("Subtotal 145.00", timeout=15) is not None, "the total did not follow")
 
-        app.click(app.find("Generate Bill  ", role="push button"))
-        check(app.find("Confirm Order  ", role="push button", timeout=15) is not None,
-              "the bill page did not open: %s" % app.texts())
-        app.click(app.find("10%", role="push button"))
-        check(app.find("Discount(%) 14.50") is not None and app.find("Total 130.50") is not None,
-              "10 %% not applied: %s" % [t for t in app.texts() if "Total" in t or "Disc" in t])
-        app.click(app.find("Card", role="push button"))
-        app.click(app.find("Confirm Order  ", role="push button"))
-        check(app.find("Confirm this order", timeout=10) is not None, "no confirm dialog")
-        app.click(app.find("Yes", role="push button"))
-        check(app.find("Status INVOICED", timeout=15) is not None,
-              "the bill was not generated: %s" % app.texts())
-        app.screenshot("sale-invoiced")
-        # Qt 6.4 does not tell AT-SPI that a button is disabled, so the journey presses them: the
-        # figures and the dialogs must not move.
-        app.click(app.find("20%", role="push button"))
-        app.click(app.find("Upi", role="push button"))
-        app.click(app.find("Confirm Order  ", role="push button"))
-        time.sleep(1.0)
-        check(app.find("Discount(%) 14.50") is not None, "the discount changed after the bill")
-        check(app.find("Confirm this order", timeout=0.5) is None, "a billed order offered a bill")
-        app.screenshot("sale-invoiced")
+    app.click(app.find("Generate Bill  ", role="push button"))
+    check(app.find("Confirm Order  ", role="push button", timeout=15) is not None,
+          "the bill page did not open: %s" % app.texts())
+    app.click(app.find("10%", role="push button"))
+    check(app.find("Discount(%) 14.50") is not None and app.find("Total 130.50") is not None,
+          "10 %% not applied: %s" % [t for t in app.texts() if "Total" in t or "Disc" in t])
+    app.click(app.find("Card", role="push button"))
+    app.click(app.find("Confirm Order  ", role="push button"))
+    check(app.find("Confirm this order", timeout=10) is not None, "no confirm dialog")
+    app.click(app.find("Yes", role="push button"))
+    check(app.find("Status INVOICED", timeout=15) is not None,
+          "the bill was not generated: %s" % app.texts())
+    app.screenshot("sale-invoiced")
+    # Qt 6.4 does not tell AT-SPI that a button is disabled, so the journey presses them: the
+    # figures and the dialogs must not move.
+    app.click(app.find("20%", role="push button"))
+    app.click(app.find("Upi", role="push button"))
+    app.click(app.find("Confirm Order  ", role="push button"))
+    time.sleep(1.0)
+    check(app.find("Discount(%) 14.50") is not None, "the discount changed after the bill")
+    check(app.find("Confirm this order", timeout=0.5) is None, "a billed order offered a bill")
+    app.screenshot("sale-invoiced")
 
-        app.click(app.find("Back", role="push button"))
-        check(app.find("Order panel", timeout=15) is not None, "no way back to the POS page")
-        start_order(app)
-        tap_tile(app, "Masala Chai 250g")
-        check(app.find("Increase Masala Chai 250g", timeout=15) is not None, "no line on order 2")
-        app.click(app.find("Cancel Order  ", role="push button"))
-        check(app.find("Cancel this order", timeout=10) is not None, "no cancel dialog")
-        app.click(app.find("Yes", role="push button"))
-        check(app.find("Status CANCELLED", timeout=15) is not None, "the order was not cancelled")
-        app.screenshot("sale-cancelled")
-        resize(1400, 900)
-        app.screenshot("sale-1400")
+    app.click(app.find("Back", role="push button"))
+    check(app.wait_gone("Confirm Order  ") and app.find("Order panel", timeout=15) is not None,
+          "no way back to the POS page")
+    time.sleep(0.6)  # the bill page slides away
+    start_order(app)
+    tap_tile(app, "Masala Chai 250g")
+    check(app.find("Increase Masala Chai 250g", timeout=15) is not None, "no line on order 2")
+    app.click(app.find("Cancel Order  ", role="push button"))
+    check(app.find("Cancel this order", timeout=10) is not None, "no cancel dialog")
+    app.click(app.find("Yes", role="push button"))
+    check(app.find("Status CANCELLED", timeout=15) is not None, "the order was not cancelled")
+    app.screenshot("sale-cancelled")
+    resize(1400, 900)
+    app.screenshot("sale-1400")
+    app.quit()
+
+    # Narrow windows: the Android look has no minimum window size.
+    for width, height in ((700, 600), (400, 700)):
+        app = App(server, home, platform="android")
+        check(app.find("Dashboard", timeout=20) is not None, "no dashboard on restart")
+        resize(width, height)
+        app.click(app.find("Open navigation menu", timeout=10))
+        app.click(app.find("Pos", timeout=10))
+        panel = app.find("Order panel", timeout=15)
+        check(panel is not None, "at %d wide the swipe view did not open on the order" % width)
+        check(app.find("Barcode/QrCode Scan", timeout=5) is not None, "no scan button")
+        app.screenshot("sale-phone-%d" % width)
+        swipe(app, panel, width * 2 // 3)
+        check(app.find("Catalogue", timeout=10) is not None,
+              "the catalogue is not one swipe right of the order at %d" % width)
+        app.screenshot("sale-phone-%d-catalogue" % width)
+        swipe(app, app.find("Catalogue"), -(width * 2 // 3))
+        panel = app.find("Order panel", timeout=10)
+        app.screenshot("sale-phone-%d-back" % width)
+        check(panel is not None, "back to the order panel")
+        swipe(app, panel, -(width * 2 // 3))
+        heading = app.find("No order is found", timeout=10)  # a fresh run has no order
+        app.screenshot("sale-phone-%d-bill" % width)
+        check(heading is not None, "the bill is not one swipe left of the order at %d: %s"
+              % (width, app.texts()))
         app.quit()
-
-        # Narrow windows: the Android look has no minimum window size.
-        for width, height in ((700, 600), (400, 700)):
-            app = App(server, home, platform="android")
-            check(app.find("Dashboard", timeout=20) is not None, "no dashboard on restart")
-            resize(width, height)
-            app.click(app.find("Open navigation menu", timeout=10))
-            app.click(app.find("Pos", timeout=10))
-            panel = app.find("Order panel", timeout=15)
-            check(panel is not None, "at %d wide the swipe view did not open on the order" % width)
-            check(app.find("Barcode/QrCode Scan", timeout=5) is not None, "no scan button")
-            app.screenshot("sale-phone-%d" % width)
-            swipe(app, panel, width * 2 // 3)
-            check(app.find("Catalogue", timeout=10) is not None,
-                  "the catalogue is not one swipe right of the order at %d" % width)
-            app.screenshot("sale-phone-%d-catalogue" % width)
-            swipe(app, app.find("Catalogue"), -(width * 2 // 3))
-            panel = app.find("Order panel", timeout=10)
-            app.screenshot("sale-phone-%d-back" % width)
-            check(panel is not None, "back to the order panel")
-            swipe(app, panel, -(width * 2 // 3))
-            heading = app.find("No order is found", timeout=10)  # a fresh run has no order
-            app.screenshot("sale-phone-%d-bill" % width)
-            check(heading is not None, "the bill is not one swipe left of the order at %d: %s"
-                  % (width, app.texts()))
-            app.quit()
-            app = None
-    finally:
-        if app:
-            app.quit()
-        server.stop()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    main()
+    run_journey(journey)

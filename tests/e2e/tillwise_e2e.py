@@ -36,12 +36,24 @@ class Server:
         env = dict(os.environ, TILLWISE_DEMO_CONTACT=self.contact, TILLWISE_DEMO_PASSWORD=self.password)
         self.proc = subprocess.Popen(
             [os.path.join(BUILD_BIN, "tillwise-server"), "--db", os.path.join(self.dir, "shop.sqlite"),
-             "--demo", "--plain-http", "--listen", "127.0.0.1:0"],
+             "--demo", "--plain-http", "--listen", os.environ.get("TILLWISE_E2E_LISTEN", "127.0.0.1:0")],
             stdout=subprocess.PIPE, stderr=open(os.path.join(self.dir, "server.log"), "w"), env=env, text=True)
         first = self.proc.stdout.readline().strip()
         if not first.startswith("listening on "):
             raise RuntimeError("server did not start: " + first)
         self.base_url = first[len("listening on "):]
+
+    def sign_in_key(self):
+        """An auth key of the demo cashier's own, for seeding through the API."""
+        return self.post("auths/login", {"username": self.contact, "password": self.password})["auth_key"]
+
+    def call(self, key, method, path, body=None):
+        request = urllib.request.Request(
+            self.base_url + path, method=method,
+            data=json.dumps(body).encode() if body is not None else None,
+            headers={"Content-type": "application/json; charset=utf-8", "Authorization": "Bearer " + key})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return json.loads(answer.read())
 
     def post(self, path, body):
         request = urllib.request.Request(self.base_url + path, data=json.dumps(body).encode(),
@@ -61,7 +73,10 @@ class Server:
 class App:
     """One run of the client with its own HOME (preferences) and the session's keyring."""
 
+    running = []
+
     def __init__(self, server, home, width=1000, height=600, platform=None):
+        App.running.append(self)
         env = dict(os.environ, HOME=home, TILLWISE_BASE_URL=server.base_url,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         env.pop("TILLWISE_CA_FILE", None)
@@ -152,7 +167,7 @@ class App:
                 self.proc.wait()
 
 
-def sign_in_page(app, timeout=20):
+def sign_in_page(app, timeout=40):
     """The sign-in page's contact field. A key an earlier journey left in the shared test keyring
     opens the dashboard instead; that journey's cashier is signed out first."""
     deadline = time.time() + timeout
@@ -167,6 +182,90 @@ def sign_in_page(app, timeout=20):
             if yes is not None:
                 app.click(yes)
     return None
+
+
+def sign_in(app, server):
+    """From a fresh start to the dashboard, as the demo cashier."""
+    contact = sign_in_page(app)
+    check(contact is not None, "no sign-in page: %s" % app.texts())
+    app.type_into(contact, server.contact)
+    app.type_into(app.find("Password"), server.password)
+    app.click(app.find("Login", role="push button"))
+    check(app.find("Dashboard", timeout=30) is not None, "no dashboard after signing in")
+
+
+def open_from_drawer(app, entry):
+    """Presses the drawer entry (the one that answers the press action)."""
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        for node in app._walk(app.app):
+            try:
+                if node.name == entry and node.getState().contains(app.pyatspi.STATE_SHOWING):
+                    action = node.queryAction()
+                    if action.nActions > 0:
+                        action.doAction(0)
+                        time.sleep(1)
+                        return
+            except Exception:
+                continue
+        time.sleep(0.3)
+    check(False, "no drawer entry %s" % entry)
+
+
+def resize(width, height):
+    """Moves the client's window to the corner and gives it that size."""
+    window = subprocess.run(["xdotool", "search", "--sync", "--name", "^Tillwise Pos$"],
+                            capture_output=True, text=True, timeout=20).stdout.split()[0]
+    subprocess.run(["xdotool", "windowmove", window, "0", "0"], check=True)
+    subprocess.run(["xdotool", "windowsize", window, str(width), str(height)], check=True)
+    time.sleep(1.0)
+
+
+def drag(x0, y, x1, steps=20):
+    """A pointer drag along a row, slow enough for a swipe to follow it."""
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x0), str(y)], check=True)
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "mousedown", "1"], check=True)
+    time.sleep(0.1)
+    for step in range(1, steps + 1):
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x0 + step * (x1 - x0) // steps), str(y)],
+                       check=True)
+        time.sleep(0.03)
+    time.sleep(0.1)
+    subprocess.run(["xdotool", "mouseup", "1"], check=True)
+    time.sleep(0.8)
+
+
+def find_containing(app, part, roles, timeout=10):
+    """The first showing object of one of `roles` whose accessible name contains `part`."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for node in app._walk(app.app):
+            try:
+                if part in (node.name or "") and node.getRoleName() in roles \
+                        and node.getState().contains(app.pyatspi.STATE_SHOWING):
+                    return node
+            except Exception:
+                continue
+        time.sleep(0.2)
+    return None
+
+
+def run_journey(body):
+    """Runs `body(server, home)` against a fresh demo server and preferences, with no cashier
+    left signed in by an earlier journey in the shared keyring; every client it started ends."""
+    require_display()
+    subprocess.run(["secret-tool", "clear", "server", "Tillwise", "user", "auth_key"], check=False)
+    server = Server()
+    home = tempfile.mkdtemp(prefix="tillwise-e2e-home-")
+    try:
+        body(server, home)
+    finally:
+        for app in App.running:
+            app.quit()
+        App.running.clear()
+        server.stop()
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def check(condition, message):

@@ -1,5 +1,8 @@
+#include "../printing/receipt_fixture.h"
+#include "fixture_printer.h"
 #include "pages/pos/generate_bill.h"
 #include "pages/pos/sale_format.h"
+#include "printing/receipt_print_state.h"
 #include "sale_test_bed.h"
 
 #include <QtTest>
@@ -131,6 +134,52 @@ private Q_SLOTS:
         m_bed->state->_generateBill();
         m_bed->state.reset();
         QTRY_COMPARE(shown.size(), 1);
+    }
+
+    // A bill that goes through prints its receipt at once when auto-print is on; a bill that
+    // fails prints nothing.
+    void autoPrintAfterBill_data()
+    {
+        QTest::addColumn<bool>("autoPrint");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<int>("receipts");
+        QTest::newRow("on, billed") << true << 200 << 1;
+        QTest::newRow("off, billed") << false << 200 << 0;
+        QTest::newRow("on, not billed") << true << -1 << 0;
+    }
+
+    void autoPrintAfterBill()
+    {
+        QFETCH(bool, autoPrint);
+        QFETCH(int, httpStatus);
+        QFETCH(int, receipts);
+        QTemporaryDir settingsDir;
+        ReceiptFixture::useSettingsIn(settingsDir);
+        FixturePrinter printer;
+        PrinterSettings settings;
+        settings.address = u"127.0.0.1"_s;
+        settings.port = printer.port();
+        settings.autoPrint = autoPrint;
+        settings.save();
+        ReceiptPrintState printState;
+        m_bed->state->setProperty("receipts", QVariant::fromValue(&printState));
+        QSignalSpy printed(&printState, &ReceiptPrintState::printed);
+
+        PosProvider &pos = m_bed->pos();
+        QVERIFY(pos.createOrder(SaleAnswers::created()));
+        QVERIFY(pos.updateOrder(SaleAnswers::update()));
+        FixtureServer::Answer reply{httpStatus,
+                                    SaleAnswers::update({{"status", "invoiced"}}).dump()};
+        reply.hangUp = httpStatus < 0;
+        m_bed->server.answerOthers(reply);
+        m_bed->state->_generateBill();
+        QTRY_VERIFY(!m_bed->state->billing());
+        if (receipts > 0)
+            QTRY_COMPARE(printed.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(printer.jobs().size(), receipts);
+        if (receipts > 0)
+            QVERIFY(printer.jobs().first().contains("Rs.200.00"));
     }
 
     // Discount arithmetic as the bill shows it: 200.00 at 10 % is 20.00 off, 180.00 to pay.

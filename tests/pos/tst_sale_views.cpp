@@ -4,6 +4,7 @@
 #include "sale_test_bed.h"
 #include "test_services.h"
 
+#include <QJsonDocument>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -44,6 +45,20 @@ public:
         }
         m_server.answerOthers(
             {200, SaleAnswers::update({{"status", status.toStdString()}}, lines).dump()});
+    }
+    /// Every request is answered with this status and JSON body from now on.
+    Q_INVOKABLE void answerJson(int httpStatus, const QString &body)
+    {
+        m_server.answerOthers({httpStatus, body.toStdString()});
+    }
+    /// The JSON body of the request sent `index`-th.
+    Q_INVOKABLE QVariant sentBody(int index) const
+    {
+        const auto requests = m_server.requests();
+        if (index < 0 || size_t(index) >= requests.size())
+            return {};
+        return QJsonDocument::fromJson(QByteArray::fromStdString(requests[size_t(index)].body))
+            .toVariant();
     }
     /// Targets of the requests sent so far, after the base path.
     Q_INVOKABLE QStringList sent() const

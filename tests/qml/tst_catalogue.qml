@@ -57,9 +57,38 @@ TestCase {
         }
     }
 
+    Component {
+        id: listMaker
+
+        ListView {
+            width: 600
+            height: 300
+            flickableDirection: Flickable.VerticalFlick
+            model: 10
+            delegate: SwipeDeleteRow {
+                width: 600
+                height: 70
+                dialogTitle: "Warning !"
+                dialogText: "Are you sure you wish to delete this item?"
+                content: Rectangle {
+                    anchors.fill: parent
+                }
+            }
+        }
+    }
+
+    function test_swipeLeftAsksFirst_data() {
+        return [{tag: "bare row", inList: false}, {tag: "row in a list", inList: true}];
+    }
+
     // Only a drag to the left moves the row; far enough, it asks before anything is deleted.
-    function test_swipeLeftAsksFirst() {
-        const row = createTemporaryObject(rowMaker, testCase);
+    function test_swipeLeftAsksFirst(data) {
+        let row = createTemporaryObject(rowMaker, testCase);
+        if (data.inList) {
+            const list = createTemporaryObject(listMaker, testCase);
+            waitForRendering(list);
+            row = list.itemAtIndex(1);
+        }
         const deleted = createTemporaryObject(signalSpyMaker, testCase, {target: row, signalName: "deleteConfirmed"});
         waitForRendering(row);
         mouseDrag(row, 100, 35, 300, 0);

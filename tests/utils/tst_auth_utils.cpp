@@ -1,8 +1,12 @@
 #include "utils/auth_utils.h"
+#include "utils/credential_store.h"
 #include "wait.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -127,6 +131,47 @@ private Q_SLOTS:
         QCOMPARE(QProcess::execute(QCoreApplication::applicationFilePath(),
                                    {u"--expect-token"_s, QString()}),
                  0);
+    }
+
+    // A bus of its own with no service files: only what a test registers is on it.
+    void storeProbeSeesOnlyWhatTheBusHas()
+    {
+        QTemporaryDir dir;
+        const QString config = dir.filePath(u"bus.conf"_s);
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                   "<auth>EXTERNAL</auth><policy context=\"default\">"
+                   "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/>"
+                   "</policy></busconfig>");
+        file.close();
+        QProcess daemon;
+        daemon.start(u"dbus-daemon"_s,
+                     {u"--config-file="_s + config, u"--nofork"_s, u"--print-address"_s});
+        QVERIFY(daemon.waitForReadyRead(5000));
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        auto guard = qScopeGuard([&daemon] {
+            daemon.kill();
+            daemon.waitForFinished();
+        });
+
+        QDBusConnection asker = QDBusConnection::connectToBus(address, u"asker"_s);
+        QVERIFY(asker.isConnected());
+        QVERIFY(!credentialStoreReachable(asker));
+
+        QDBusConnection store = QDBusConnection::connectToBus(address, u"store"_s);
+        QVERIFY(store.interface()->registerService(u"org.freedesktop.secrets"_s).isValid());
+        QVERIFY(credentialStoreReachable(asker));
+
+        QVERIFY(!credentialStoreReachable(QDBusConnection(u"never-connected"_s)));
+        QDBusConnection::disconnectFromBus(u"asker"_s);
+        QDBusConnection::disconnectFromBus(u"store"_s);
+    }
+
+    void memoryOnlyRecordSaysSo()
+    {
+        QVERIFY(!AuthUtils({}, nullptr).remembersSignIn());
+        QVERIFY(AuthUtils(u"any"_s, nullptr).remembersSignIn());
     }
 
 private:

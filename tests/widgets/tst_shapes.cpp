@@ -129,6 +129,17 @@ private Q_SLOTS:
         QVERIFY(!path.contains(QPointF(199, 70))); // the right edge ends 15 above the bottom
         QVERIFY(path.contains(QPointF(199, 60)));
         QVERIFY(ShapeClipper::shouldReclip());
+
+        // The filled item draws the same edge the path has.
+        const QList<QPointF> edge = ShapeClipper::bottomEdge(QSizeF(200, 80), 32);
+        QCOMPARE(edge.size(), 33);
+        QCOMPARE(edge.first(), QPointF(0, 80));
+        QCOMPARE(edge[16], QPointF(100, 73));
+        QCOMPARE(edge.last(), QPointF(200, 65));
+        for (const QPointF &p : edge.mid(1, 31)) {
+            QVERIFY(path.contains(p - QPointF(0, 0.5)));
+            QVERIFY(!path.contains(p + QPointF(0, 0.5)));
+        }
     }
 };
 

@@ -125,6 +125,16 @@ Rectangle {
                 Accessible.role: Accessible.List
                 Accessible.name: "Categories"
 
+                // A plain mouse wheel turns vertically; over this strip it moves the categories.
+                WheelHandler {
+                    acceptedDevices: PointerDevice.Mouse
+                    orientation: Qt.Vertical
+                    onWheel: event => {
+                        const end = Math.max(categoryStrip.originX, categoryStrip.originX + categoryStrip.contentWidth - categoryStrip.width);
+                        categoryStrip.contentX = Math.max(categoryStrip.originX, Math.min(end, categoryStrip.contentX - event.angleDelta.y));
+                    }
+                }
+
                 ScrollBar.horizontal: ScrollBar {
                     policy: ScrollBar.AlwaysOn
                     height: 4
@@ -227,6 +237,9 @@ Rectangle {
                     verticalAlignment: TextInput.AlignVCenter
                     background: null
                     Accessible.name: "Search The Items"
+                    ToolTip.text: "Search the items (Ctrl+F)"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
                     onTextChanged: panelState.fetchSearchedProducts(text)
                 }
             }

@@ -13,6 +13,8 @@ Popup {
     modal: true
     dim: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Holds the focus, so that Esc closes it.
+    focus: true
     padding: 12
     topPadding: 16
     width: Math.min(600, parent ? parent.width : 600)

@@ -1,9 +1,5 @@
 #include "panel_right.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcPanelRight, "tillwise.pos.order")
-
 PanelRightPageState::PanelRightPageState(QObject *parent)
     : QObject(parent), m_openedAt(QDateTime::currentDateTime())
 {}
@@ -14,6 +10,7 @@ void PanelRightPageState::setPos(PosProvider *pos)
         return;
     disconnect(m_posConnection);
     m_pos = pos;
+    m_barcodes.setPos(pos);
     if (pos) {
         m_posConnection = connect(pos, &PosProvider::changed, this, [this] {
             if (m_draft != draft()) {
@@ -25,6 +22,15 @@ void PanelRightPageState::setPos(PosProvider *pos)
     m_draft = draft();
     Q_EMIT posChanged();
     Q_EMIT draftChanged();
+}
+
+void PanelRightPageState::setToasts(Toasts *toasts)
+{
+    if (m_toasts == toasts)
+        return;
+    m_toasts = toasts;
+    m_barcodes.setToasts(toasts);
+    Q_EMIT toastsChanged();
 }
 
 QString PanelRightPageState::openedDate() const
@@ -80,11 +86,7 @@ void PanelRightPageState::_removeItem(int serviceId)
 
 void PanelRightPageState::_addItemsByBarcode(const QString &barcode)
 {
-    if (!draft()) {
-        toastwidget(cannotAdd);
-        return;
-    }
-    m_pos->addItemToOrderByBarcode(barcode, toastOnOutcome(itemAdded, itemNotAdded));
+    m_barcodes.add(barcode);
 }
 
 void PanelRightPageState::_cancelOrder()
@@ -100,10 +102,4 @@ void PanelRightPageState::_cancelOrder()
         if (!ok && toasts)
             toasts->show(orderNotCancelled);
     });
-}
-
-void PanelRightPageState::scanBarcodeNormal()
-{
-    qCInfo(lcPanelRight) << "no camera scanner in this build";
-    toastwidget(scanUnavailable);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/pos_provider.h"
+#include "scanner/barcode_entry.h"
 #include "widgets/toasts.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@ class PanelRightPageState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(PosProvider *pos READ pos WRITE setPos NOTIFY posChanged)
-    Q_PROPERTY(Toasts *toasts MEMBER m_toasts NOTIFY toastsChanged)
+    Q_PROPERTY(Toasts *toasts READ toasts WRITE setToasts NOTIFY toastsChanged)
     /// When the panel was made; its date heads the panel.
     Q_PROPERTY(QDateTime openedAt READ openedAt CONSTANT)
     /// `openedAt` as day-month-year without leading zeros.
@@ -38,12 +39,13 @@ public:
     static inline const QString cannotDecrease = QStringLiteral("Item cannot be decreased");
     static inline const QString cannotRemove = QStringLiteral("Item cannot be Removed");
     static inline const QString orderNotCancelled = QStringLiteral("Order not cancelled");
-    static inline const QString scanUnavailable = QStringLiteral("Camera scan not available");
 
     explicit PanelRightPageState(QObject *parent = nullptr);
 
     [[nodiscard]] PosProvider *pos() const { return m_pos; }
     void setPos(PosProvider *pos);
+    [[nodiscard]] Toasts *toasts() const { return m_toasts; }
+    void setToasts(Toasts *toasts);
     [[nodiscard]] QDateTime openedAt() const { return m_openedAt; }
     [[nodiscard]] QString openedDate() const;
     [[nodiscard]] bool draft() const;
@@ -54,12 +56,10 @@ public:
     Q_INVOKABLE void _decreaseItem(int serviceId);
     /// "Yes" in the remove dialog.
     Q_INVOKABLE void _removeItem(int serviceId);
-    /// A finished camera scan: the scanner's text, unchanged.
+    /// A code from the camera scan or the barcode field.
     Q_INVOKABLE void _addItemsByBarcode(const QString &barcode);
     /// "Yes" in the cancel dialog; the dialog does not wait for it.
     Q_INVOKABLE void _cancelOrder();
-    /// The scan button. This build has no camera scanner, so it says so.
-    Q_INVOKABLE void scanBarcodeNormal();
     /// The sale toast.
     Q_INVOKABLE void toastwidget(const QString &message);
 
@@ -78,6 +78,7 @@ private:
 
     QPointer<PosProvider> m_pos;
     QPointer<Toasts> m_toasts;
+    BarcodeEntry m_barcodes;
     QMetaObject::Connection m_posConnection;
     const QDateTime m_openedAt;
     bool m_draft = false;

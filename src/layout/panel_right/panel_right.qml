@@ -18,6 +18,8 @@ Rectangle {
     readonly property alias removeDialog: removeDialog
     readonly property alias newOrderSheet: newOrderSheet
     readonly property alias lines: linesView
+    readonly property alias barcodeField: barcodeField
+    readonly property alias cameraScan: cameraScan
 
     color: "#E3F2FD"
 
@@ -29,6 +31,68 @@ Rectangle {
 
         pos: PosProvider
         toasts: Toasts
+    }
+
+    ScannerSettings {
+        id: scannerSettings
+    }
+
+    // "New Order  ": with a live draft only the warning, otherwise the new-order sheet.
+    function newOrder() {
+        if (panelState.draft)
+            warningDialog.open();
+        else
+            newOrderSheet.open();
+    }
+
+    function openBill() {
+        Navigator.pushNamed("/generatebill");
+    }
+
+    // The scan button: the camera view, whose first code goes the way of a typed one. Without a
+    // camera the button says so and nothing opens.
+    function scanBarcodeNormal() {
+        if (scannerSettings.cameraAvailable)
+            cameraScan.open();
+    }
+
+    function focusBarcode() {
+        barcodeField.forceActiveFocus();
+    }
+
+    // The selected line, for the keyboard: +, - and Delete act on it like its own buttons.
+    function selectedServiceId(): int {
+        const row = linesView.currentIndex;
+        if (!root.order || row < 0 || row >= linesView.count)
+            return 0;
+        const line = root.order.orderDetailsList.get(row);
+        return line ? line.serviceId : 0;
+    }
+
+    function moveSelection(step: int) {
+        if (linesView.count > 0)
+            linesView.currentIndex = Math.max(0, Math.min(linesView.count - 1,
+                                                          linesView.currentIndex + step));
+    }
+
+    function increaseSelected() {
+        const id = selectedServiceId();
+        if (id !== 0)
+            panelState._addItems(id);
+    }
+
+    function decreaseSelected() {
+        const id = selectedServiceId();
+        if (id !== 0)
+            panelState._decreaseItem(id);
+    }
+
+    function removeSelected() {
+        const id = selectedServiceId();
+        if (id !== 0) {
+            removeDialog.serviceId = id;
+            removeDialog.open();
+        }
     }
 
     Flickable {
@@ -72,12 +136,8 @@ Rectangle {
                     text: "New Order  "
                     iconName: "add"
                     color: "#1565C0"
-                    onClicked: {
-                        if (panelState.draft)
-                            warningDialog.open();
-                        else
-                            newOrderSheet.open();
-                    }
+                    shortcutHint: "F2"
+                    onClicked: root.newOrder()
                 }
             }
 
@@ -97,18 +157,50 @@ Rectangle {
                 implicitHeight: 5
             }
 
+            // A code typed by hand (or by a scanner when this field has the focus).
+            TextField {
+                id: barcodeField
+
+                objectName: "barcodeField"
+                Layout.fillWidth: true
+                implicitHeight: 36
+                topPadding: 6
+                bottomPadding: 6
+                placeholderText: "Barcode"
+                selectByMouse: true
+                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhPreferNumbers
+                validator: RegularExpressionValidator {
+                    regularExpression: /[0-9A-Za-z]{0,32}/
+                }
+                background: Rectangle {
+                    color: "white"
+                    radius: 4
+                    border.width: barcodeField.activeFocus ? 2 : 1
+                    border.color: barcodeField.activeFocus ? "#1565C0" : "#90A4AE"
+                }
+                Accessible.name: "Barcode"
+                ToolTip.text: "Type a barcode and press Enter (F3)"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                onAccepted: {
+                    panelState._addItemsByBarcode(text);
+                    clear();
+                    forceActiveFocus();
+                }
+            }
+
             // The camera scan, offered where there is a camera to scan with.
             Button {
                 id: scanButton
 
-                visible: Platform.isAndroid
+                visible: Platform.isAndroid || scannerSettings.camera
                 Layout.fillWidth: true
                 implicitHeight: 64
                 Material.background: "#2E7D32"
                 Material.foreground: "white"
                 Accessible.name: "Barcode/QrCode Scan"
                 Accessible.onPressAction: clicked()
-                onClicked: panelState.scanBarcodeNormal()
+                onClicked: root.scanBarcodeNormal()
 
                 contentItem: RowLayout {
                     spacing: 12
@@ -131,7 +223,8 @@ Rectangle {
                             font.bold: true
                         }
                         Label {
-                            text: "Click here for camera scan"
+                            text: scanButton.visible && !scannerSettings.cameraAvailable
+                                  ? "No camera found" : "Click here for camera scan"
                             color: "white"
                             font.pixelSize: 15
                         }
@@ -155,7 +248,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 // 220 where the window allows; less on short windows, so the buttons stay in view.
-                Layout.minimumHeight: 120
+                Layout.minimumHeight: 96
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.order ? root.order.orderDetailsList : null
@@ -168,6 +261,9 @@ Rectangle {
                 }
 
                 delegate: LineRow {
+                    id: lineDelegate
+
+                    required property int index
                     required property int serviceId
                     required property string serviceName
                     required property int servicesQuantity
@@ -175,7 +271,9 @@ Rectangle {
                     required property double amount
 
                     width: ListView.view.width
+                    selected: ListView.isCurrentItem
                     lineServiceId: serviceId
+                    onPicked: linesView.currentIndex = lineDelegate.index
                     itemText: serviceName
                     qtyText: String(servicesQuantity)
                     priceText: SaleFormat.amount(price)
@@ -225,7 +323,8 @@ Rectangle {
                     text: "Generate Bill  "
                     iconName: "file"
                     color: "#2E7D32"
-                    onClicked: Navigator.pushNamed("/generatebill")
+                    shortcutHint: "F9"
+                    onClicked: root.openBill()
                 }
             }
         }
@@ -264,11 +363,21 @@ Rectangle {
         id: newOrderSheet
     }
 
+    CameraScanView {
+        id: cameraScan
+
+        onScanned: code => panelState._addItemsByBarcode(code)
+    }
+
     // A line of the table, or with `heading` its column headings: Item, Qty., Price, Total, Act.
     component LineRow: Rectangle {
         id: line
 
         property bool heading: false
+        property bool selected: false
+
+        // A tap on the line, not on one of its buttons: it becomes the selected line.
+        signal picked()
         property int lineServiceId: 0
         property string itemText: "Item"
         property string qtyText: "Qty."
@@ -276,10 +385,15 @@ Rectangle {
         property string totalText: "Total"
 
         implicitHeight: heading ? 30 : Math.max(44, itemLabel.implicitHeight + 10)
-        color: heading ? "#212121" : "white"
+        color: heading ? "#212121" : selected ? "#FFF8E1" : "white"
 
         Accessible.role: heading ? Accessible.ColumnHeader : Accessible.Row
         Accessible.name: heading ? "Headings" : line.itemText
+
+        TapHandler {
+            enabled: !line.heading
+            onTapped: line.picked()
+        }
 
         Rectangle {
             visible: !line.heading
@@ -328,6 +442,7 @@ Rectangle {
                     iconName: "remove"
                     color: "#C62828"
                     text: "Decrease " + line.itemText
+                    shortcutHint: "-"
                     onClicked: panelState._decreaseItem(line.lineServiceId)
                 }
                 Label {
@@ -342,6 +457,7 @@ Rectangle {
                     iconName: "add"
                     color: "#2E7D32"
                     text: "Increase " + line.itemText
+                    shortcutHint: "+"
                     onClicked: panelState._addItems(line.lineServiceId)
                 }
             }
@@ -383,6 +499,7 @@ Rectangle {
                     iconName: "close"
                     color: "#C62828"
                     text: "Remove " + line.itemText
+                    shortcutHint: "Delete"
                     onClicked: {
                         removeDialog.serviceId = line.lineServiceId;
                         removeDialog.open();
@@ -398,12 +515,18 @@ Rectangle {
 
         required property string iconName
         property color color: "grey"
+        // The key that does the same to the selected line.
+        property string shortcutHint: ""
 
         implicitWidth: 25
         implicitHeight: 25
         Accessible.role: Accessible.Button
         Accessible.name: square.text
         Accessible.onPressAction: square.clicked()
+        ToolTip.text: square.shortcutHint.length > 0
+                      ? square.text + " (selected line: " + square.shortcutHint + ")" : ""
+        ToolTip.visible: square.hovered && ToolTip.text.length > 0
+        ToolTip.delay: 600
 
         background: Rectangle {
             radius: 3

@@ -56,7 +56,10 @@ void GenerateBillState::_generateBill()
     m_pos->generateBill([self = QPointer(this), toasts = m_toasts](bool ok) {
         if (!ok && toasts)
             toasts->show(billNotGenerated);
-        if (self)
-            self->setBilling(false);
+        if (!self)
+            return;
+        self->setBilling(false);
+        if (ok && self->m_receipts && self->canPrint())
+            self->m_receipts->printAfterBill(self->m_pos->order());
     });
 }

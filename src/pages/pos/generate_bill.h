@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/receipt_print_state.h"
 #include "providers/pos_provider.h"
 #include "widgets/toasts.h"
 
@@ -15,6 +16,8 @@ class GenerateBillState : public QObject
     QML_ELEMENT
     Q_PROPERTY(PosProvider *pos READ pos WRITE setPos NOTIFY posChanged)
     Q_PROPERTY(Toasts *toasts MEMBER m_toasts NOTIFY toastsChanged)
+    /// Prints the receipt after a bill when the printer settings ask for it.
+    Q_PROPERTY(ReceiptPrintState *receipts MEMBER m_receipts NOTIFY receiptsChanged)
     /// Chosen by buildGenarateBill(), not on every change of the order.
     Q_PROPERTY(Content content READ content NOTIFY contentChanged)
     /// A bill call is under way.
@@ -50,12 +53,14 @@ public:
     /// Chooses the content from the open order as it is now: when the page is opened, swiped to
     /// or resized.
     Q_INVOKABLE void buildGenarateBill();
-    /// "Yes" in the confirm dialog. Sends one bill at a time; a failure says so in a toast.
+    /// "Yes" in the confirm dialog. Sends one bill at a time; a failure says so in a toast, a bill
+    /// that went through prints its receipt when auto-print is on.
     Q_INVOKABLE void _generateBill();
 
 Q_SIGNALS:
     void posChanged();
     void toastsChanged();
+    void receiptsChanged();
     void contentChanged();
     void statusChanged();
 
@@ -65,6 +70,7 @@ private:
 
     QPointer<PosProvider> m_pos;
     QPointer<Toasts> m_toasts;
+    QPointer<ReceiptPrintState> m_receipts;
     QMetaObject::Connection m_posConnection;
     Content m_content = Content::NoOrder;
     bool m_billing = false;

@@ -14,6 +14,7 @@ RoutePage {
     readonly property bool wide: WidthClasses.isComputer(windowWidth)
                                  || WidthClasses.isLargeTablet(windowWidth)
     readonly property GenerateBillState pageState: billState
+    readonly property ReceiptPrintState printState: receipts
     readonly property alias confirmDialog: confirmDialog
     readonly property alias body: layout.item
 
@@ -27,6 +28,13 @@ RoutePage {
 
         pos: PosProvider
         toasts: Toasts
+        receipts: receipts
+    }
+
+    ReceiptPrintState {
+        id: receipts
+
+        onPrinted: text => Toasts.show(text)
     }
 
     // The content is chosen when the page is shown or resized, not on every change of the order.
@@ -63,6 +71,8 @@ RoutePage {
         id: layout
 
         anchors.fill: parent
+        // A receipt's failure line sits below the page's content, never over its buttons.
+        anchors.bottomMargin: failureBar.visible ? failureBar.height + 20 : 0
         tiny: Item {}
         phone: billContent
         tablet: billContent
@@ -194,11 +204,11 @@ RoutePage {
                         Layout.fillWidth: true
                     }
                     SaleButton {
-                        // What a print produces is not settled yet, so it does nothing.
                         text: "Print "
                         iconName: "print"
                         color: "#1565C0"
-                        enabled: billState.canPrint
+                        enabled: billState.canPrint && !receipts.busy
+                        onClicked: receipts.print(PosProvider.order)
                     }
                     Item {
                         Layout.fillWidth: true
@@ -208,6 +218,16 @@ RoutePage {
         }
     }
     // qmllint enable unqualified
+
+    ReceiptFailureBar {
+        id: failureBar
+
+        printState: receipts
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 10
+    }
 
     SaleDialog {
         id: confirmDialog

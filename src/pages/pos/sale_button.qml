@@ -8,6 +8,8 @@ Button {
 
     required property string iconName
     property color color: "#1565C0"
+    // The key that does the same, named in the tooltip.
+    property string shortcutHint: ""
 
     icon.source: "qrc:/Tillwise/pages/pos/icons/" + root.iconName + ".svg"
     icon.color: "white"
@@ -20,4 +22,7 @@ Button {
     Material.elevation: 2
     Accessible.name: root.text
     Accessible.onPressAction: root.clicked()
+    ToolTip.text: root.shortcutHint.length > 0 ? root.text.trim() + " (" + root.shortcutHint + ")" : ""
+    ToolTip.visible: root.hovered && ToolTip.text.length > 0
+    ToolTip.delay: 600
 }

@@ -19,6 +19,7 @@ RoutePage {
     readonly property alias body: layout.item
     readonly property alias drawer: drawer
     readonly property alias loadDialog: loadDialog
+    readonly property alias printState: receipts
 
     Accessible.name: "Sales"
 
@@ -57,6 +58,8 @@ RoutePage {
         id: layout
 
         anchors.fill: parent
+        // A receipt's failure line sits below the page's content, never over its buttons.
+        anchors.bottomMargin: failureBar.visible ? failureBar.height + 20 : 0
         tiny: Item {}
         phone: content
         tablet: content
@@ -74,6 +77,7 @@ RoutePage {
             pageState: salesState
             windowWidth: root.windowWidth
             onLoadRequested: order => loadDialog.ask(order)
+            onPrintRequested: order => receipts.printCopy(order)
         }
     }
 
@@ -95,12 +99,30 @@ RoutePage {
                 pageState: salesState
                 windowWidth: root.windowWidth
                 onLoadRequested: order => loadDialog.ask(order)
+                onPrintRequested: order => receipts.printCopy(order)
                 Layout.fillHeight: true
                 Layout.fillWidth: true
             }
         }
     }
     // qmllint enable unqualified
+
+    // Reprints of past receipts, marked as copies.
+    ReceiptPrintState {
+        id: receipts
+
+        onPrinted: text => Toasts.showSnackBar(text, root)
+    }
+
+    ReceiptFailureBar {
+        id: failureBar
+
+        printState: receipts
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 10
+    }
 
     SalesLoadDialog {
         id: loadDialog

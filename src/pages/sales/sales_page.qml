@@ -14,6 +14,7 @@ Item {
     readonly property alias list: list
 
     signal loadRequested(QtObject order)
+    signal printRequested(QtObject order)
 
     QtObject {
         id: _private
@@ -114,6 +115,7 @@ Item {
                     expanded: _private.expanded[saleNo] === true
                     onToggleRequested: _private.toggle(saleNo)
                     onLoadRequested: root.loadRequested(order)
+                    onPrintRequested: root.printRequested(order)
                 }
 
                 footer: SalesFailureLine {

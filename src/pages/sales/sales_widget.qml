@@ -15,6 +15,7 @@ Rectangle {
 
     signal toggleRequested()
     signal loadRequested()
+    signal printRequested()
 
     readonly property string status: order ? order.saleStatus : ""
 
@@ -167,8 +168,6 @@ Rectangle {
                     objectName: "print"
                     text: "Print "
                     font.capitalization: Font.MixedCase
-                    // Receipts are not printed from here yet: the button only shows which orders
-                    // have one.
                     enabled: SalesWidgetRules.canPrint(root.status)
                     icon.source: "qrc:/Tillwise/assets/icons/printer.svg"
                     icon.color: "white"
@@ -177,6 +176,7 @@ Rectangle {
                     Layout.preferredHeight: 40
                     Accessible.name: text
                     Accessible.onPressAction: clicked()
+                    onClicked: root.printRequested()
                 }
                 Item {
                     Layout.fillWidth: true

@@ -1,0 +1,187 @@
+#include "receipt_print_state.h"
+
+#include "escpos_encoder.h"
+#include "models/order_model.h"
+#include "providers/pos_provider.h"
+#include "receipt_painter.h"
+#include "receipt_sinks.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
+#include <QtWidgets/QApplication>
+
+Q_LOGGING_CATEGORY(lcReceipts, "tillwise.receipts")
+
+using namespace Qt::StringLiterals;
+
+ReceiptPrintState::ReceiptPrintState(QObject *parent)
+    : QObject(parent), m_takeTimeoutMs(ReceiptSinks::takeTimeoutMs),
+      m_clock([] { return QDateTime::currentDateTime(); })
+{}
+
+Receipt ReceiptPrintState::receiptFor(const PrinterSettings &settings, const OrderModel *order,
+                                      ReceiptFacts facts)
+{
+    const ReceiptFacts shop = settings.shopFacts();
+    facts.shopName = shop.shopName;
+    facts.shopAddress = shop.shopAddress;
+    facts.shopPhone = shop.shopPhone;
+    facts.shopGstin = shop.shopGstin;
+    facts.footer = shop.footer;
+    return order ? Receipt::forOrder(*order, facts, settings.columns(), settings.rupeeSign())
+                 : Receipt::testPage(facts, settings.columns(), settings.rupeeSign());
+}
+
+void ReceiptPrintState::start(OrderModel *order, bool copy, bool interactive)
+{
+    if (m_busy || !order || order->saleStatus() != PosProvider::invoiced)
+        return;
+    // The receipt shows the order as it was when printing was asked for.
+    run({order->clone(), m_clock(), copy, interactive});
+}
+
+void ReceiptPrintState::printAfterBill(OrderModel *order)
+{
+    if (PrinterSettings::load().autoPrint)
+        start(order, false, false);
+}
+
+void ReceiptPrintState::printTestPage()
+{
+    if (!m_busy)
+        run({nullptr, m_clock(), false, true});
+}
+
+void ReceiptPrintState::retry()
+{
+    if (!m_busy && m_job)
+        run(*m_job);
+}
+
+void ReceiptPrintState::dismiss()
+{
+    if (m_failure.isEmpty())
+        return;
+    m_failure.clear();
+    Q_EMIT failureChanged();
+}
+
+void ReceiptPrintState::run(const Job &job)
+{
+    m_job = job;
+    dismiss();
+    setBusy(true);
+
+    const PrinterSettings settings = PrinterSettings::load();
+    if (const QString problem = settings.problem(); !problem.isEmpty())
+        return finish(problem);
+
+    ReceiptFacts facts;
+    facts.cashierContact = QSettings().value(u"contact"_s).toString();
+    facts.printedAt = job.printedAt;
+    facts.copy = job.copy;
+    const Receipt receipt = receiptFor(settings, job.order.get(), facts);
+
+    using Kind = PrinterSettings::Kind;
+    switch (settings.kind) {
+    case Kind::EscPosNetwork:
+    case Kind::EscPosDevice: {
+        // The drawer opens for the cash of a new sale, not for a reprint or a test.
+        const bool kick =
+            settings.drawerKick && job.order && !job.copy && job.order->payType() == u"cash";
+        const QByteArray bytes = EscPosEncoder::encode(receipt, kick);
+        auto done = [self = QPointer(this)](const QString &problem) {
+            if (self)
+                self->finish(problem);
+        };
+        if (settings.kind == Kind::EscPosNetwork)
+            ReceiptSinks::sendOverTcp(settings.address, quint16(settings.port), bytes,
+                                      m_takeTimeoutMs, this, done);
+        else
+            ReceiptSinks::writeToDevice(settings.device, bytes, m_takeTimeoutMs, this, done);
+        return;
+    }
+    case Kind::System:
+        return printOnSystemPrinter(receipt, settings, job.interactive);
+    case Kind::Pdf:
+        return saveAsPdf(receipt, settings, job);
+    }
+}
+
+void ReceiptPrintState::printOnSystemPrinter(const Receipt &receipt,
+                                             const PrinterSettings &settings, bool interactive)
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        return finish(u"no system printer is set up"_s);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(u"Receipt"_s);
+    auto printOn = [self = QPointer(this), receipt, a4 = settings.a4](QPrinter &target) {
+        const bool ok = ReceiptPainter::paint(receipt, target, a4);
+        if (self)
+            self->finish(ok ? QString() : u"the system printer did not start"_s);
+    };
+    // A cashier who pressed "Print " chooses the printer; a print after a bill goes to the
+    // default one. The dialog needs the widgets application, which the tests do not run.
+    if (!interactive || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        printOn(*printer);
+        return;
+    }
+    auto *dialog = new QPrintDialog(printer.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this, dialog, printer, printOn](int result) {
+        Q_UNUSED(dialog);
+        if (result == QDialog::Accepted)
+            printOn(*printer);
+        else
+            finish(u"printing was cancelled"_s);
+    });
+    dialog->open();
+}
+
+void ReceiptPrintState::saveAsPdf(const Receipt &receipt, const PrinterSettings &settings,
+                                  const Job &job)
+{
+    if (!QDir().mkpath(settings.pdfFolder))
+        return finish(u"the folder %1 cannot be made"_s.arg(settings.pdfFolder));
+    // The sale number comes from the back end: only its plain characters make the file name.
+    static const QRegularExpression unsafe(u"[^A-Za-z0-9_-]"_s);
+    QString name = job.order ? job.order->saleNo() : u"test-page"_s;
+    name.replace(unsafe, u"_"_s);
+    const QString path =
+        QDir(settings.pdfFolder)
+            .filePath(u"receipt-%1%2.pdf"_s.arg(name.left(60), job.copy ? u"-copy"_s : QString()));
+    // Fonts and file writing stay off the user-interface thread.
+    ReceiptSinks::inBackground(
+        [receipt, path, a4 = settings.a4] { return ReceiptPainter::writePdf(receipt, path, a4); },
+        this,
+        [self = QPointer(this), path](const QString &problem) {
+            if (self)
+                self->finish(problem, u"Receipt saved: %1"_s.arg(QDir::toNativeSeparators(path)));
+        });
+}
+
+void ReceiptPrintState::finish(const QString &problem, const QString &doneText)
+{
+    setBusy(false);
+    if (problem.isEmpty()) {
+        Q_EMIT printed(doneText);
+        return;
+    }
+    qCInfo(lcReceipts) << "receipt not printed:" << problem;
+    m_failure = notPrintedPrefix + problem;
+    Q_EMIT failureChanged();
+}
+
+void ReceiptPrintState::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+}
