@@ -23,26 +23,6 @@ QByteArray verb(int method)
 
 using Fault = NetworkFault;
 
-/// Reads the body in the character set the answer names; ISO-8859-1 when it names none we know.
-std::optional<QString> decodeBody(const QByteArray &bytes, const QByteArray &contentType)
-{
-    QByteArray charset;
-    for (const QByteArray &param : contentType.split(';')) {
-        const QByteArray p = param.trimmed();
-        if (p.toLower().startsWith("charset="))
-            charset = p.mid(8).trimmed().replace('"', "");
-    }
-    // Stateless: a body cut off inside a character is an error, not a character still to come.
-    QStringDecoder decoder(charset.isEmpty() ? "ISO-8859-1" : charset.constData(),
-                           QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Latin1, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView name)
 {
     for (const auto &[key, value] : headers) {
@@ -78,6 +58,26 @@ NetworkUtils::~NetworkUtils() = default;
 NetworkUtils *NetworkUtils::create(QQmlEngine *engine, QJSEngine *)
 {
     return AppServices::resolve<NetworkUtils>(engine);
+}
+
+std::optional<QString> NetworkUtils::decodeBody(const QByteArray &bytes,
+                                                const QByteArray &contentType)
+{
+    QByteArray charset;
+    for (const QByteArray &param : contentType.split(';')) {
+        const QByteArray p = param.trimmed();
+        if (p.toLower().startsWith("charset="))
+            charset = p.mid(8).trimmed().replace('"', "");
+    }
+    // Stateless: a body cut off inside a character is an error, not a character still to come.
+    QStringDecoder decoder(charset.isEmpty() ? "ISO-8859-1" : charset.constData(),
+                           QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Latin1, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 QString NetworkUtils::pathSegment(const QString &text)

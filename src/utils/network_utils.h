@@ -72,6 +72,11 @@ public:
     [[nodiscard]] QString configurationProblem() const { return m_configuration.problem; }
     [[nodiscard]] AuthUtils &auth() const { return m_auth; }
 
+    /// The body read in the character set `contentType` names (ISO-8859-1 when it names none we
+    /// know); nullopt when the bytes are not valid in it.
+    [[nodiscard]] static std::optional<QString> decodeBody(const QByteArray &bytes,
+                                                           const QByteArray &contentType);
+
     /// Text for one path segment: '/', '?', '#' and the rest cannot change the path.
     [[nodiscard]] static QString pathSegment(const QString &text);
 
