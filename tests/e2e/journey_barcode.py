@@ -9,7 +9,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from journey_sale import CUSTOMER_CONTACT, CUSTOMER_NAME  # noqa: E402
-from tillwise_e2e import App, check, find_containing, run_journey, sign_in  # noqa: E402
+from tillwise_e2e import App, check, find_containing, press_until, run_journey, sign_in  # noqa: E402
 
 UNKNOWN_CODE = "4006381333931"
 
@@ -52,11 +52,7 @@ def start_order_with_f2(app):
 def journey(server, home):
     app = App(server, home)
     sign_in(app, server)
-    for _ in range(3):  # the dashboard may still be sliding in
-        app.click(app.find("Pos"))
-        if app.find("Order panel", timeout=5) is not None:
-            break
-    check(app.find("Order panel", timeout=10) is not None, "/pos did not open")
+    check(press_until(app, "Pos", "Order panel") is not None, "/pos did not open")
 
     # No order yet: a scan is refused and sends nothing.
     scan(demo_barcode(1))

@@ -46,11 +46,7 @@ def tap_tile(app, name):
 def journey(server, home):
     app = App(server, home)
     sign_in(app, server)
-    for _ in range(3):  # the dashboard may still be sliding in
-        app.click(app.find("Pos"))
-        if app.find("Order panel", timeout=5) is not None:
-            break
-    check(app.find("Order panel", timeout=10) is not None, "/pos did not open")
+    check(press_until(app, "Pos", "Order panel") is not None, "/pos did not open")
     check(app.find("Catalogue", timeout=10) is not None, "no catalogue pane beside the order")
     check(app.find("Logout") is not None, "no drawer column at 1000 wide")
     check(app.find("Open navigation menu", timeout=0.5) is None, "a slide-in drawer at 1000 wide")
