@@ -217,7 +217,8 @@ NetworkUtils::Strict NetworkUtils::toStrict(const Transport &transport, const ch
         return Strict::value(*std::move(value));
     if (!value->is_object() || !value->contains(member))
         return Strict::failure(u"the answer has no member %1"_s.arg(QLatin1StringView(member)));
-    return Strict::value((*value)[member]);
+    // Moved out, not copied: a category's list can hold tens of thousands of products.
+    return Strict::value(std::move((*value)[member]));
 }
 
 void NetworkUtils::sendDecoded(const Request &request, bool requireObject, QObject *context,
