@@ -11,6 +11,7 @@
 #include "models/product_model.h"
 #include "test_services.h"
 #include "utils/network_utils.h"
+#include "wait.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -56,22 +57,6 @@ std::string categoryAnswer(int category)
     return Json{{"items", list}}.dump();
 }
 
-/// CPU time of this thread, in ms: what the frame cost, whatever else the machine was doing.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-void spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -113,7 +98,7 @@ int main(int argc, char *argv[])
     auto *panel = window->findChild<QQuickItem *>(QStringLiteral("panel"));
     auto *state = panel->property("pageState").value<PosPanelLeftPageLgState *>();
     auto *grid = panel->property("grid").value<QQuickItem *>();
-    spinUntil([&] { return !state->isLoading() && window->isExposed(); });
+    spinUntil([&] { return !state->isLoading() && window->isExposed(); }, 60000, 5);
 
     int frames = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
@@ -127,7 +112,7 @@ int main(int argc, char *argv[])
         std::optional<bool> got;
         services->network().fetch(QStringLiteral("pos/getitems/%1").arg(1 + round % 2), &app,
                                   [&got](const NetworkUtils::Raw &o) { got = o.hasValue(); });
-        spinUntil([&] { return got.has_value(); });
+        spinUntil([&] { return got.has_value(); }, 60000, 5);
         transfer.push_back(double(t.nsecsElapsed()) / 1e6);
         transferCpu.push_back(threadCpuMs() - cpu);
     }
@@ -155,7 +140,7 @@ int main(int argc, char *argv[])
         t.start();
         cpu = threadCpuMs();
         state->fetchProductsByCategory(category);
-        spinUntil([&] { return frameAt.has_value(); });
+        spinUntil([&] { return frameAt.has_value(); }, 60000, 5);
         QObject::disconnect(c1);
         QObject::disconnect(c2);
         if (!modelAt || !frameAt) {
@@ -169,14 +154,14 @@ int main(int argc, char *argv[])
     }
 
     // Client-side pieces on their own, on the same answer text.
-    std::vector<double> parse, records, fill;
+    std::vector<double> parse, records, fill, freed;
     {
         RecordListModel *model = RecordListModel::of<ProductsModel>("configProductId");
         for (int round = 0; round < rounds; ++round) {
             const QString body = QString::fromStdString(answers[round % 2]);
             QElapsedTimer t;
             t.start();
-            const auto json = JsonText::parse(body);
+            auto json = JsonText::parse(body);
             parse.push_back(double(t.nsecsElapsed()) / 1e6);
             t.restart();
             const auto list = listFromJson<ProductsModel>((*json)["items"]);
@@ -185,6 +170,9 @@ int main(int argc, char *argv[])
             model->clear();
             model->appendRecords(*list);
             fill.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            json.reset();
+            freed.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         delete model;
     }
@@ -199,7 +187,7 @@ int main(int argc, char *argv[])
         t.start();
         const double cpu = threadCpuMs();
         grid->setProperty("contentY", y);
-        spinUntil([&] { return frames > before; }, 2000);
+        spinUntil([&] { return frames > before; }, 2000, 5);
         frameTimes.push_back(double(t.nsecsElapsed()) / 1e6);
         frameCpu.push_back(threadCpuMs() - cpu);
     }
@@ -220,8 +208,9 @@ int main(int argc, char *argv[])
                 "%.1f ms (medians)\n",
                 median(transferCpu), median(filledCpu), median(paintedCpu),
                 median(filledCpu) - median(transferCpu), median(paintedCpu) - median(transferCpu));
-    std::printf("  of which parse %.1f ms, records %.1f ms, model fill %.1f ms (medians)\n",
-                median(parse), median(records), median(fill));
+    std::printf("  of which parse %.1f ms, records %.1f ms, model fill %.1f ms, freeing the parsed "
+                "answer %.1f ms (medians)\n",
+                median(parse), median(records), median(fill), median(freed));
     std::printf("scrolling %zu frames over %d rows: wall median %.2f ms, worst %.2f ms; "
                 "CPU median %.2f ms, worst %.2f ms\n",
                 frameTimes.size(), productCount / panel->property("columns").toInt(),

@@ -1,8 +1,10 @@
 // Scrolling the sales history with 10 000 orders loaded (500 pages from a loopback fixture), top
 // to bottom at a fast flick's pace: the time of every frame, and the memory the loaded list holds.
 // Run under a display: xvfb-run -a -s "-screen 0 1400x900x24" build/bench/bench_sales_list
+#include "bench_stats.h"
 #include "fixture_server.h"
 #include "test_services.h"
+#include "wait.h"
 
 #include "listmodels/sales_list_model.h"
 
@@ -68,24 +70,6 @@ long rssKiB()
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
-}
-
-/// This thread's processor time in ms: a frame's cost without the time other processes on a shared
-/// machine held the processor.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
 }
 
 } // namespace
@@ -170,7 +154,7 @@ int main(int argc, char **argv)
     QList<double> listWork;
     QList<double> cpu;
     while (!list->property("atYEnd").toBool()) {
-        QCoreApplication::processEvents();
+        processEventsOnce(0);
         frame.start();
         const double cpuStart = threadCpuMs();
         list->setProperty("contentY", list->property("contentY").toReal() + step);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 /// The middle of a set of timings.
@@ -14,4 +15,13 @@ inline double median(std::vector<double> v)
 inline double worst(const std::vector<double> &v)
 {
     return *std::max_element(v.begin(), v.end());
+}
+
+/// CPU time of the calling thread, in ms: what a piece of work cost, whatever else the machine
+/// was doing.
+inline double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }

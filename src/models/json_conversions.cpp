@@ -16,9 +16,9 @@ const Json &nullJson()
     return null;
 }
 
-bool isDigit(QChar c)
+bool isDigit(char c)
 {
-    return c >= u'0' && c <= u'9';
+    return c >= '0' && c <= '9';
 }
 
 } // namespace
@@ -84,8 +84,7 @@ int JsonReader::integerFromText(const char *key)
     if (!ok() || !value || value->is_null())
         return 0;
     if (value->is_string()) {
-        if (auto n = JsonConversions::parseDecimalInteger(
-                JsonText::toQString(value->get_ref<const std::string &>())))
+        if (auto n = JsonConversions::parseDecimalInteger(value->get_ref<const std::string &>()))
             return *n;
     }
     fail(u"\"%1\" must be a string holding a decimal integer"_s.arg(QLatin1StringView(key)));
@@ -106,8 +105,7 @@ double JsonReader::requiredRealFromText(const char *key)
     if (!ok())
         return 0;
     if (value && value->is_string()) {
-        if (auto n = JsonConversions::parseDecimalNumber(
-                JsonText::toQString(value->get_ref<const std::string &>())))
+        if (auto n = JsonConversions::parseDecimalNumber(value->get_ref<const std::string &>()))
             return *n;
     }
     fail(u"\"%1\" must be a string holding a decimal number"_s.arg(QLatin1StringView(key)));
@@ -186,45 +184,49 @@ const Json &JsonReader::member(const char *key)
 
 namespace JsonConversions {
 
-std::optional<int> parseDecimalInteger(const QString &text)
+std::optional<int> parseDecimalInteger(std::string_view text)
 {
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         ++i;
     if (i == text.size())
         return std::nullopt;
-    for (qsizetype j = i; j < text.size(); ++j) {
+    for (std::size_t j = i; j < text.size(); ++j) {
         if (!isDigit(text[j]))
             return std::nullopt;
     }
-    bool ok = false;
-    const int n = text.toInt(&ok, 10);
-    return ok ? std::optional<int>(n) : std::nullopt;
+    // from_chars takes a '-' but not a '+'.
+    const char *first = text.data() + (text[0] == '+' ? 1 : 0);
+    int value = 0;
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
-std::optional<double> parseDecimalNumber(const QString &text)
+std::optional<double> parseDecimalNumber(std::string_view text)
 {
     // Checked by hand first: the number parsers of the libraries all accept more than this.
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-'))
         ++i;
-    const qsizetype start = i;
-    qsizetype digits = 0;
+    const std::size_t start = i;
+    std::size_t digits = 0;
     while (i < n && isDigit(text[i]))
         ++i, ++digits;
-    if (i < n && text[i] == u'.') {
+    if (i < n && text[i] == '.') {
         ++i;
         while (i < n && isDigit(text[i]))
             ++i, ++digits;
     }
     if (digits == 0)
         return std::nullopt;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        if (i < n && (text[i] == '+' || text[i] == '-'))
             ++i;
-        qsizetype exponentDigits = 0;
+        std::size_t exponentDigits = 0;
         while (i < n && isDigit(text[i]))
             ++i, ++exponentDigits;
         if (exponentDigits == 0)
@@ -233,12 +235,11 @@ std::optional<double> parseDecimalNumber(const QString &text)
     if (i != n)
         return std::nullopt;
 
-    const std::string ascii = text.mid(start).toStdString();
     double value = 0;
-    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (error != std::errc() || end != ascii.data() + ascii.size())
+    const auto [end, error] = std::from_chars(text.data() + start, text.data() + n, value);
+    if (error != std::errc() || end != text.data() + n)
         return std::nullopt;
-    return text.startsWith(u'-') ? -value : value;
+    return text[0] == '-' ? -value : value;
 }
 
 double roundHalfAwayFromZero(double value, int places)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 /// Reads the members of one back-end object into typed values. Every record is made through it, so
 /// each conversion has one definition. After the first member that breaks its conversion the reader
@@ -56,11 +57,12 @@ private:
 
 namespace JsonConversions {
 
+// Both read the wire's UTF-8 text as it stands: no QString is made for a number.
 /// Whole text is an optional sign and decimal digits.
-[[nodiscard]] std::optional<int> parseDecimalInteger(const QString &text);
+[[nodiscard]] std::optional<int> parseDecimalInteger(std::string_view text);
 /// Whole text is a decimal number: optional sign, digits with an optional fraction, optional
 /// exponent. No spaces, no hex, no inf or nan.
-[[nodiscard]] std::optional<double> parseDecimalNumber(const QString &text);
+[[nodiscard]] std::optional<double> parseDecimalNumber(std::string_view text);
 /// Rounds as a person does on paper: the shortest decimal form of the value, rounded at `places`
 /// with halves away from zero (12.345 gives 12.35, although the double is a hair below it).
 [[nodiscard]] double roundHalfAwayFromZero(double value, int places);

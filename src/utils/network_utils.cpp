@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QUuid>
 
 Q_LOGGING_CATEGORY(lcNetwork, "tillwise.network")
@@ -30,6 +31,19 @@ QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, QByteAr
             return value;
     }
     return {};
+}
+
+/// Freeing a parsed answer costs one free() per value: some 30 ms for a category of 20 000
+/// products. Past this body size that happens on a pool thread, so the UI thread goes straight on
+/// to paint what the answer brought.
+constexpr qsizetype releaseOffThreadFrom = 256 * 1024;
+
+void release(NetworkUtils::Strict &&outcome, qsizetype bodySize)
+{
+    if (bodySize < releaseOffThreadFrom || !outcome.hasValue())
+        return;
+    QThreadPool::globalInstance()->start(
+        [doomed = std::move(outcome)]() mutable { doomed = NetworkUtils::Strict::failure({}); });
 }
 
 } // namespace
@@ -237,8 +251,11 @@ void NetworkUtils::sendRaw(const Request &request, QObject *context, Handler<Raw
 void NetworkUtils::sendStrict(const Request &request, const char *member, QObject *context,
                               Handler<Strict> done)
 {
-    send(request, context,
-         [member, done = std::move(done)](const Transport &t) { done(toStrict(t, member)); });
+    send(request, context, [member, done = std::move(done)](const Transport &t) {
+        Strict outcome = toStrict(t, member);
+        done(outcome);
+        release(std::move(outcome), t.response.body.size());
+    });
 }
 
 void NetworkUtils::sendStrictObject(const Request &request, QObject *context, Handler<Strict> done)

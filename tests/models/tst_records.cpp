@@ -1,5 +1,4 @@
 #include "fixture_server.h"
-#include "test_services.h"
 #include "models/category_model.h"
 #include "models/customer_model.h"
 #include "models/json_conversions.h"
@@ -7,6 +6,7 @@
 #include "models/order_model.h"
 #include "models/product_model.h"
 #include "models/product_unit_model.h"
+#include "test_services.h"
 #include "utils/network_utils.h"
 #include "wait.h"
 
@@ -303,10 +303,35 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(double, value);
-        const auto parsed = JsonConversions::parseDecimalNumber(text);
+        const auto parsed = JsonConversions::parseDecimalNumber(text.toStdString());
         QCOMPARE(parsed.has_value(), valid);
         if (valid)
             QCOMPARE(*parsed, value);
+    }
+
+    void integerTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<std::optional<int>>("expected");
+        QTest::newRow("plain") << QByteArray("12") << std::optional<int>(12);
+        QTest::newRow("plus") << QByteArray("+12") << std::optional<int>(12);
+        QTest::newRow("minus") << QByteArray("-12") << std::optional<int>(-12);
+        QTest::newRow("leading zeros") << QByteArray("007") << std::optional<int>(7);
+        QTest::newRow("int max") << QByteArray("2147483647") << std::optional<int>(2147483647);
+        QTest::newRow("beyond int") << QByteArray("2147483648") << std::optional<int>();
+        QTest::newRow("empty") << QByteArray() << std::optional<int>();
+        QTest::newRow("sign alone") << QByteArray("-") << std::optional<int>();
+        QTest::newRow("two signs") << QByteArray("+-1") << std::optional<int>();
+        QTest::newRow("fraction") << QByteArray("1.0") << std::optional<int>();
+        QTest::newRow("space") << QByteArray(" 1") << std::optional<int>();
+        QTest::newRow("arabic-indic digit") << QByteArray("\xd9\xa5") << std::optional<int>();
+    }
+
+    void integerTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(std::optional<int>, expected);
+        QCOMPARE(JsonConversions::parseDecimalInteger(text.toStdString()), expected);
     }
 
     void roundingToCents_data()
