@@ -1,7 +1,8 @@
 // A receipt made from an order the back end sent: the layout's wrapping into columns and the
 // printer's bytes, for names and amounts of any length and any characters. Input: one order of
-// the sales history, or a page of them. Besides crashes, a line wider than the roll or a control
-// character on a line (a printer command smuggled in through a product name) is a finding.
+// the sales history (or a page of them, whose first order is used). Besides crashes, a line wider
+// than the roll or a control character on a line (a printer command smuggled in through a product
+// name) is a finding.
 #include "models/order_model.h"
 #include "printing/escpos_encoder.h"
 #include "printing/receipt.h"
@@ -59,15 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         JsonText::parse(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!value)
         return 0;
-    auto printEach = [size](const Json &json) {
-        if (const auto order = OrderModel::fromJson(json))
-            print(*order, size);
-    };
-    if (value->is_array()) {
-        for (const Json &element : *value)
-            printEach(element);
-    } else {
-        printEach(*value);
-    }
+    // A page of the sales history gives its first order: one receipt an input keeps runs fast.
+    const Json &json = value->is_array() && !value->empty() ? value->front() : *value;
+    if (const auto order = OrderModel::fromJson(json))
+        print(*order, size);
     return 0;
 }
