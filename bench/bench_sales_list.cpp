@@ -9,7 +9,6 @@
 #include "listmodels/sales_list_model.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -23,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(TillwisePlugin)
 
