@@ -6,6 +6,7 @@
 #include "schema.h"
 #include "seed.h"
 #include "server.h"
+#include "shop.h"
 #include "store.h"
 #include "tls.h"
 
@@ -23,7 +24,8 @@
 namespace {
 
 constexpr const char *kUsage = R"(usage: tillwise-server [options]
-       tillwise-server --db PATH cashier add|passwd|list|disable ... | backup TARGET
+       tillwise-server --db PATH cashier add|passwd|list|disable ... | shop show|set ...
+       tillwise-server --db PATH backup TARGET
 
   --db PATH               SQLite database file (default: tillwise.sqlite)
   --listen ADDR:PORT      address to listen on (default: 127.0.0.1:8443; port 0 picks a free port)
@@ -38,6 +40,11 @@ constexpr const char *kUsage = R"(usage: tillwise-server [options]
   cashier passwd CONTACT              set a new password; signs the cashier's tills out
   cashier list                        list the cashiers
   cashier disable CONTACT             disable a cashier; signs their tills out
+  shop show                           the shop's facts as invoices state them
+  shop set --name NAME --address ADDRESS [--gstin GSTIN] [--state-code NN]
+           [--invoice-prefix P] [--composition | --no-composition] [--timezone AREA/CITY]
+                                      set them (later, any of the options alone);
+                                      the next invoice uses them
   backup TARGET                       consistent copy of the database, also while serving
 
 On first start, a cashier account is created from TILLWISE_DEMO_CONTACT and
@@ -53,7 +60,7 @@ struct Options
     std::string tlsCert, tlsKey, selfSignedDir;
     bool plainHttp = false;
     bool demo = false;
-    std::vector<std::string> command; // cashier ... or backup ...: run it instead of serving
+    std::vector<std::string> command; // cashier, shop or backup ...: run it instead of serving
 };
 
 [[noreturn]] void usageError(const std::string &message)
@@ -110,7 +117,7 @@ Options parseArgs(int argc, char **argv)
         else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             std::exit(0);
-        } else if (arg == "cashier" || arg == "backup") {
+        } else if (arg == "cashier" || arg == "shop" || arg == "backup") {
             o.command.assign(argv + i, argv + argc);
             break;
         } else
@@ -221,6 +228,11 @@ int main(int argc, char **argv)
                 tillwise::seedUnits(db);
             }
             ensureCashier(db);
+            if (tillwise::shopFacts(db).name.empty())
+                std::cerr << "the shop's facts are not set, so invoices name no seller; set them"
+                             " with: tillwise-server --db "
+                          << options.db
+                          << " shop set --name NAME --address ADDRESS [--gstin ...]\n";
         }
         if (!options.selfSignedDir.empty()) {
             const auto files = tillwise::ensureSelfSignedTls(options.selfSignedDir);

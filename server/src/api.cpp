@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "idempotency.h"
 #include "money.h"
+#include "shop.h"
 #include "sign_in_guard.h"
 #include "store.h"
 #include "text.h"
@@ -168,6 +169,18 @@ std::optional<std::string> text(const Json &body, const char *key, Need need, Te
     if (rule.nonBlank && value.empty())
         invalid(std::string("\"") + key + "\" must not be empty");
     return value;
+}
+
+/// An optional string taken as sent but for surrounding blanks, for a value whose own check
+/// gives the one refusal of anything wrong with it (a GSTIN: invalid_gstin, length included).
+std::string rawText(const Json &body, const char *key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        return {};
+    if (!it->is_string())
+        badRequest(std::string("the member \"") + key + "\" must be a string");
+    return trimmed(it->get<std::string>());
 }
 
 std::string requiredText(const Json &body, const char *key, TextRule rule)
@@ -586,24 +599,49 @@ void installApi(httplib::Server &server, DatabasePool &pool, WriteBatcher &write
                     const std::string barcode = requiredText(body, "barcode", {32, false, true});
                     sendJson(c.res, 200, addLineByBarcode(c.db, saleNo, barcode));
                 }));
-    server.Post(base + "pos/generate-bill", changeRoute(true, [](Context &c) {
-                    const Json body = parseBody(c);
-                    BillInput in;
-                    in.saleNo = saleNumber(body, "saleno");
-                    in.subtotal = number(body, "subtotal");
-                    in.taxAmount = number(body, "tdsamount");
-                    in.total = number(body, "total");
-                    in.discountTotal = number(body, "discounttotal");
-                    in.discountPercent = number(body, "discountpercent");
-                    in.pay = requiredText(body, "pay", {10});
-                    sendJson(c.res, 200, generateBill(c.db, in));
-                }));
+    const Clock clock = settings.clock ? settings.clock : Clock(unixSeconds);
+    server.Post(
+        base + "pos/generate-bill", changeRoute(true, [clock](Context &c) {
+            const Json body = parseBody(c);
+            BillInput in;
+            in.saleNo = saleNumber(body, "saleno");
+            in.subtotal = number(body, "subtotal");
+            in.taxAmount = number(body, "tdsamount");
+            in.total = number(body, "total");
+            in.discountTotal = number(body, "discounttotal");
+            in.discountPercent = number(body, "discountpercent");
+            in.pay = requiredText(body, "pay", {10});
+            in.buyerGstin = rawText(body, "buyer_gstin");
+            in.buyerName = text(body, "buyer_name", Need::Optional, {100}).value_or("");
+            in.buyerAddress = text(body, "buyer_address", Need::Optional, {300, true}).value_or("");
+            sendJson(c.res, 200, generateBill(c.db, in, clock()));
+        }));
     server.Post(base + "pos/cancel-order", changeRoute(true, [](Context &c) {
                     const Json body = parseBody(c);
                     sendJson(c.res, 200, cancelOrder(c.db, saleNumber(body, "saleno")));
                 }));
     server.Get(base + "orders",
                route(true, [](Context &c) { sendPage(c.res, listOrders(c.db, pageOf(c.req))); }));
+
+    // --- shop and invoices ----------------------------------------------------------------
+    server.Get(base + "pos/shop",
+               route(true, [](Context &c) { sendJson(c.res, 200, shopJson(shopFacts(c.db))); }));
+    // What this server offers beyond the base routes, one member per feature, so a till can
+    // tell an older server from a newer one before it offers what the server cannot do.
+    server.Get(base + "pos/capabilities", route(true, [](Context &c) {
+                   sendJson(c.res, 200, Json{{"invoice", true}});
+               }));
+    server.Get(base + "pos/invoice", route(true, [](Context &c) {
+                   if (!c.req.has_param("saleno"))
+                       badRequest("the query parameter \"saleno\" is missing");
+                   const std::string saleNo = c.req.get_param_value("saleno");
+                   if (saleNo.empty() || codePoints(saleNo) > 32 || hasControl(saleNo, false))
+                       badRequest("\"saleno\" must be a sale number");
+                   // The document as it was issued, byte for byte: a reprint never differs.
+                   c.res.status = 200;
+                   c.res.set_content(invoiceDocument(c.db, saleNo),
+                                     "application/json; charset=utf-8");
+               }));
 
     // Any other change is refused without reading its body, which could be of any size.
     const auto noRoute = [](const Request &req, Response &res, const httplib::ContentReader &) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock.h"
 #include "database.h"
 
 #include <functional>
@@ -24,6 +25,8 @@ struct ApiSettings
     size_t maxBodyBytes = 64 * 1024;
     /// Receives sign-ins and the reasons for internal errors; may be empty.
     std::function<void(const std::string &)> log;
+    /// Dates invoices; empty: the system clock.
+    Clock clock;
 };
 
 /// Registers every route of the back end on `server`. Changes are read only after the caller's

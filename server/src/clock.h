@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace tillwise {
 
@@ -12,5 +13,9 @@ inline std::int64_t unixSeconds()
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+/// The time that dates documents such as invoices. The server takes it as an option so that a
+/// test can bill on 31 March at 23:00 without waiting for it; empty means unixSeconds().
+using Clock = std::function<std::int64_t()>;
 
 } // namespace tillwise

@@ -3,6 +3,7 @@
 #include "auth.h"
 #include "database.h"
 #include "schema.h"
+#include "shop.h"
 #include "store.h"
 
 #include <cstdio>
@@ -25,6 +26,12 @@ constexpr const char *kCommandUsage = R"(commands (each works on the file named 
   cashier list                        list the cashiers
   cashier disable CONTACT             refuse the cashier's sign-ins and end their signed-in tills
   backup TARGET                       copy the database to TARGET, also while the server runs
+  shop show                           show the facts that invoices state about the shop
+  shop set [--name NAME] [--address ADDRESS] [--gstin GSTIN] [--state-code NN]
+           [--invoice-prefix P] [--composition | --no-composition] [--timezone AREA/CITY]
+                                      change them (name and address are needed the first
+                                      time); options left out keep their value, --gstin ""
+                                      removes the GSTIN. The next invoice uses them.
 )";
 
 bool isContact(const std::string &text)
@@ -104,6 +111,58 @@ int cashier(const std::string &dbPath, const std::vector<std::string> &args, Pas
     return 2;
 }
 
+void printShop(const ShopFacts &facts, std::ostream &out)
+{
+    std::string address = facts.address;
+    for (size_t at = address.find('\n'); at != std::string::npos; at = address.find('\n', at + 1))
+        address.insert(at + 1, "                ");
+    out << "name            " << facts.name << "\n"
+        << "address         " << address << "\n"
+        << "gstin           " << (facts.gstin.empty() ? "(none)" : facts.gstin) << "\n"
+        << "state code      " << facts.stateCode << "\n"
+        << "invoice prefix  " << facts.invoicePrefix << "\n"
+        << "composition     " << (facts.composition ? "yes" : "no") << "\n"
+        << "time zone       " << facts.timezone << "\n"
+        << "documents       " << (facts.chargesGst() ? "tax invoices" : "bills of supply") << "\n";
+}
+
+int shop(const std::string &dbPath, const std::vector<std::string> &args, std::ostream &out)
+{
+    const std::string verb = args.size() > 1 ? args[1] : "";
+    if (verb == "show" && args.size() == 2) {
+        Database db(dbPath);
+        migrateSchema(db);
+        printShop(shopFacts(db), out);
+        return 0;
+    }
+    if (verb != "set" || args.size() < 3)
+        return 2;
+    ShopChange change;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string &option = args[i];
+        if (option == "--composition" || option == "--no-composition") {
+            change.composition = option == "--composition";
+            continue;
+        }
+        std::optional<std::string> *field = option == "--name"             ? &change.name
+                                            : option == "--address"        ? &change.address
+                                            : option == "--gstin"          ? &change.gstin
+                                            : option == "--state-code"     ? &change.stateCode
+                                            : option == "--invoice-prefix" ? &change.invoicePrefix
+                                            : option == "--timezone"       ? &change.timezone
+                                                                           : nullptr;
+        if (!field || i + 1 >= args.size())
+            return 2;
+        *field = args[++i];
+    }
+    Database db(dbPath);
+    migrateSchema(db);
+    const ShopFacts facts = changeShop(db, change);
+    out << "saved; the next invoice states:\n";
+    printShop(facts, out);
+    return 0;
+}
+
 } // namespace
 
 void backupDatabase(const std::string &source, const std::string &target)
@@ -145,6 +204,8 @@ int runCommand(const std::string &db, const std::vector<std::string> &args, Pass
         int code = 2;
         if (!args.empty() && args[0] == "cashier") {
             code = cashier(db, args, password, out);
+        } else if (!args.empty() && args[0] == "shop") {
+            code = shop(db, args, out);
         } else if (args.size() == 2 && args[0] == "backup") {
             backupDatabase(db, args[1]);
             out << "backed up " << db << " to " << args[1] << "\n";

@@ -14,7 +14,8 @@ struct PasswordSource
     bool terminal = false;
 };
 
-/// Runs `cashier add|passwd|list|disable ...` or `backup TARGET` on the database file at `db`.
+/// Runs `cashier add|passwd|list|disable ...`, `shop show|set ...` or `backup TARGET` on the
+/// database file at `db`.
 /// Returns the process exit code: 0 done, 1 refused or failed, 2 a usage error.
 int runCommand(const std::string &db, const std::vector<std::string> &args, PasswordSource password,
                std::ostream &out, std::ostream &err);

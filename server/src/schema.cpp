@@ -118,6 +118,44 @@ CREATE TRIGGER product_search_delete AFTER DELETE ON products BEGIN
 END;
 INSERT INTO product_search (product_search) VALUES ('rebuild');
 )SQL"},
+    // GST invoices. The shop's facts are one row that every till bills under. Invoice numbers
+    // count per prefix and financial year in a row updated in the billing transaction, so they
+    // have no gaps and no repeats. Each invoice keeps the document as issued, which later
+    // changes of the shop or the catalogue never touch.
+    {4, R"SQL(
+CREATE TABLE shop (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    name TEXT NOT NULL,
+    address TEXT NOT NULL,
+    gstin TEXT NOT NULL DEFAULT '',
+    state_code TEXT NOT NULL DEFAULT '',
+    invoice_prefix TEXT NOT NULL DEFAULT '',
+    composition INTEGER NOT NULL DEFAULT 0,
+    timezone TEXT NOT NULL DEFAULT 'Asia/Kolkata',
+    updated_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE invoice_counters (
+    prefix TEXT NOT NULL,
+    financial_year TEXT NOT NULL,
+    last_serial INTEGER NOT NULL,
+    PRIMARY KEY (prefix, financial_year)
+) WITHOUT ROWID;
+CREATE TABLE invoices (
+    sale_id INTEGER PRIMARY KEY REFERENCES sales(id),
+    invoice_no TEXT NOT NULL UNIQUE,
+    invoice_date TEXT NOT NULL,
+    buyer_gstin TEXT NOT NULL DEFAULT '',
+    buyer_name TEXT NOT NULL DEFAULT '',
+    buyer_address TEXT NOT NULL DEFAULT '',
+    document TEXT NOT NULL
+);
+CREATE TRIGGER invoices_never_change BEFORE UPDATE ON invoices BEGIN
+    SELECT RAISE(ABORT, 'an issued invoice never changes');
+END;
+CREATE TRIGGER invoices_never_go BEFORE DELETE ON invoices BEGIN
+    SELECT RAISE(ABORT, 'an issued invoice is never deleted');
+END;
+)SQL"},
 };
 
 } // namespace

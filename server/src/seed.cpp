@@ -1,6 +1,8 @@
 #include "seed.h"
 
+#include "clock.h"
 #include "money.h"
+#include "shop.h"
 #include "store.h"
 
 #include <array>
@@ -172,6 +174,9 @@ void seedDemoShop(Database &db)
         tx.commit();
     }
 
+    // The facts come first: the past bills below are invoiced under them.
+    seedDemoShopFacts(db);
+
     // Past sales go through the same order logic a till uses, so their totals are consistent.
     struct PastSale
     {
@@ -204,8 +209,14 @@ void seedDemoShop(Database &db)
         } else if (outcome == "invoiced") {
             const double sub = std::stod(last["sale"]["sub_total"].get<std::string>());
             const double discount = sub * s.discount / 100;
-            generateBill(db,
-                         BillInput{saleNo, sub, 0, sub - discount, discount, s.discount, s.pay});
+            BillInput bill;
+            bill.saleNo = saleNo;
+            bill.subtotal = sub;
+            bill.total = sub - discount;
+            bill.discountTotal = discount;
+            bill.discountPercent = s.discount;
+            bill.pay = s.pay;
+            generateBill(db, bill, unixSeconds());
         }
     }
     // Customers who have not bought yet still show up as suggestions.

@@ -10,8 +10,9 @@ namespace tillwise {
 /// shop's own data.
 bool isEmptyShop(Database &db);
 
-/// Fills an empty database with a small shop: units, categories, a few dozen products with
-/// barcodes, customers and past sales in every status. Runs in one transaction.
+/// Fills an empty database with a small shop: its facts (name, address, GSTIN, invoice prefix),
+/// units, categories, a few dozen products with barcodes, customers and past sales in every
+/// status.
 void seedDemoShop(Database &db);
 
 /// The units every shop needs before it can enter products.

@@ -111,7 +111,7 @@ void Server::start()
     }
 
     installApi(http, m_impl->pool, *m_impl->writer, m_impl->guard,
-               {m_options.maxBodyBytes, m_options.log});
+               {m_options.maxBodyBytes, m_options.log, m_options.clock});
 
     m_port = http.bindListener(m_options.host, m_options.port);
     m_impl->thread = std::thread([impl = m_impl.get()] {

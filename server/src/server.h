@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock.h"
 #include "http_engine.h"
 
 #include <functional>
@@ -20,6 +21,8 @@ struct ServerOptions
     EngineLimits limits;
     /// One line per request and the reasons of internal errors; empty: silent.
     std::function<void(const std::string &)> log;
+    /// Dates invoices; empty: the system clock. Tests set it to bill on a chosen day.
+    Clock clock;
 };
 
 /// The back end as a component: tests run it in-process on a free port, main() runs it until a

@@ -2,11 +2,17 @@
 
 #include "auth.h"
 #include "clock.h"
+#include "invoice.h"
 #include "money.h"
+#include "shop.h"
 #include "text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <stdexcept>
 
 namespace tillwise {
 
@@ -171,8 +177,30 @@ void requireDraft(const SaleRow &sale)
                        "the order is " + sale.status + " and can no longer change");
 }
 
+/// The lines of an order with what an invoice needs of each, in the order they were added.
+std::vector<LineFacts> linesOf(Database &db, std::int64_t saleId)
+{
+    std::vector<LineFacts> lines;
+    auto st = db.prepare("SELECT p.name, p.hsn_code, l.quantity, l.price_paise, l.tax_bp"
+                         " FROM sale_lines l JOIN products p ON p.id = l.product_id"
+                         " WHERE l.sale_id = ? ORDER BY l.id");
+    st.with(saleId);
+    while (st.step())
+        lines.push_back({st.text(0), st.text(1), st.integer(2), st.integer(3), st.integer(4)});
+    return lines;
+}
+
+Supply supplyOf(const ShopFacts &shop, const std::string &placeOfSupply)
+{
+    if (!shop.chargesGst())
+        return Supply::Untaxed;
+    return placeOfSupply == shop.stateCode ? Supply::IntraState : Supply::InterState;
+}
+
 /// The totals are always derived from the stored lines, never carried over from a request, so
-/// the figures of an order cannot disagree with its lines.
+/// the figures of an order cannot disagree with its lines. The tax is worked out line by line
+/// exactly as the invoice will state it, so the figure a till shows before the bill is the one
+/// printed after it.
 void recomputeTotals(Database &db, std::int64_t saleId)
 {
     std::int64_t discountBp = 0;
@@ -182,34 +210,119 @@ void recomputeTotals(Database &db, std::int64_t saleId)
         st.step();
         discountBp = st.integer(0);
     }
-    std::int64_t subTotal = 0;
-    long double tax = 0;
-    auto st = db.prepare("SELECT quantity, price_paise, tax_bp FROM sale_lines WHERE sale_id = ?");
-    st.with(saleId);
-    while (st.step()) {
-        const std::int64_t amount = st.integer(0) * st.integer(1);
-        const std::int64_t taxBp = st.integer(2);
-        subTotal += amount;
-        // Prices include tax: the tax is the part of the (discounted) amount above its base.
-        tax += static_cast<long double>(amount) * (10000 - discountBp) / 10000.0L * taxBp /
-               (10000.0L + taxBp);
-    }
-    const auto discount =
-        static_cast<std::int64_t>((static_cast<__int128>(subTotal) * discountBp + 5000) / 10000);
+    const ShopFacts shop = shopFacts(db);
+    // Until a bill names a buyer from elsewhere, a sale is made over the counter: in-state.
+    const TaxedOrder taxed =
+        taxOrder(linesOf(db, saleId), discountBp, supplyOf(shop, shop.stateCode));
     auto update = db.prepare("UPDATE sales SET sub_total_paise = ?, tax_paise = ?,"
                              " discount_paise = ?, total_paise = ?, updated_at = datetime('now')"
                              " WHERE id = ?");
-    update.with(subTotal, static_cast<std::int64_t>(std::llround(tax)), discount,
-                subTotal - discount, saleId);
+    update.with(taxed.totals.subTotal, taxed.totals.tax(), taxed.totals.discount,
+                taxed.totals.total(), saleId);
     update.run();
+}
+
+/// The next number of the series, taken under the write lock of the billing transaction: if
+/// the bill fails the number goes back with it, so the series has no gaps.
+std::int64_t nextInvoiceSerial(Database &db, const std::string &prefix, const std::string &year)
+{
+    auto st = db.prepare("INSERT INTO invoice_counters (prefix, financial_year, last_serial)"
+                         " VALUES (?, ?, 1) ON CONFLICT (prefix, financial_year)"
+                         " DO UPDATE SET last_serial = last_serial + 1 RETURNING last_serial");
+    st.with(prefix, year);
+    st.step();
+    return st.integer(0);
+}
+
+struct InvoiceHeader
+{
+    std::string kind;
+    std::string number;
+    std::string date;
+    std::string saleNo;
+    std::string pay;
+    std::string placeOfSupply;
+    std::string buyerGstin, buyerName, buyerAddress;
+};
+
+Json invoiceJson(const InvoiceHeader &head, const ShopFacts &shop,
+                 const std::vector<LineFacts> &lines, const TaxedOrder &taxed)
+{
+    Json out{{"kind", head.kind},
+             {"invoice_no", head.number},
+             {"invoice_date", head.date},
+             {"sale_no", head.saleNo},
+             {"pay", head.pay},
+             {"seller", Json{{"name", shop.name},
+                             {"address", shop.address},
+                             {"gstin", shop.gstin},
+                             {"state_code", shop.stateCode}}}};
+    if (head.buyerGstin.empty() && head.buyerName.empty() && head.buyerAddress.empty())
+        out["buyer"] = nullptr;
+    else
+        out["buyer"] = Json{
+            {"gstin", head.buyerGstin}, {"name", head.buyerName}, {"address", head.buyerAddress}};
+    out["place_of_supply"] = head.placeOfSupply;
+
+    struct Group
+    {
+        std::string hsn;
+        std::int64_t rateBp;
+        TaxTotals sums;
+    };
+    std::vector<Group> groups;
+    Json items = Json::array();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LineFacts &l = lines[i];
+        const TaxedLine &t = taxed.lines[i];
+        items.push_back(Json{{"name", l.name},
+                             {"hsn", l.hsn},
+                             {"qty", l.quantity},
+                             {"unit_price", formatMoney(l.unitPrice)},
+                             {"amount", formatMoney(t.amount)},
+                             {"discount", formatMoney(t.discount)},
+                             {"taxable", formatMoney(t.taxable)},
+                             {"gst_rate", shortRate(t.rateBp)},
+                             {"cgst", formatMoney(t.cgst)},
+                             {"sgst", formatMoney(t.sgst)},
+                             {"igst", formatMoney(t.igst)}});
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group &g) {
+            return g.hsn == l.hsn && g.rateBp == t.rateBp;
+        });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), Group{l.hsn, t.rateBp, {}});
+        group->sums.taxable += t.taxable;
+        group->sums.cgst += t.cgst;
+        group->sums.sgst += t.sgst;
+        group->sums.igst += t.igst;
+    }
+    out["lines"] = std::move(items);
+    Json summary = Json::array();
+    for (const Group &g : groups)
+        summary.push_back(Json{{"hsn", g.hsn},
+                               {"gst_rate", shortRate(g.rateBp)},
+                               {"taxable", formatMoney(g.sums.taxable)},
+                               {"cgst", formatMoney(g.sums.cgst)},
+                               {"sgst", formatMoney(g.sums.sgst)},
+                               {"igst", formatMoney(g.sums.igst)}});
+    out["hsn_summary"] = std::move(summary);
+    const TaxTotals &sum = taxed.totals;
+    out["totals"] =
+        Json{{"sub_total", formatMoney(sum.subTotal)}, {"discount", formatMoney(sum.discount)},
+             {"taxable", formatMoney(sum.taxable)},    {"cgst", formatMoney(sum.cgst)},
+             {"sgst", formatMoney(sum.sgst)},          {"igst", formatMoney(sum.igst)},
+             {"total", formatMoney(sum.total())}};
+    out["total_in_words"] = amountInWords(sum.total());
+    return out;
 }
 
 Json orderAnswer(Database &db, std::int64_t saleId)
 {
     auto st = db.prepare("SELECT s.sale_no, s.status, s.sub_total_paise, s.tax_paise,"
                          " s.discount_bp, s.discount_paise, s.total_paise, s.pay_by,"
-                         " c.contact, c.name FROM sales s JOIN customers c ON c.id = s.customer_id"
-                         " WHERE s.id = ?");
+                         " c.contact, c.name, i.invoice_no FROM sales s"
+                         " JOIN customers c ON c.id = s.customer_id"
+                         " LEFT JOIN invoices i ON i.sale_id = s.id WHERE s.id = ?");
     st.with(saleId);
     if (!st.step())
         throw ApiError(404, "not_found", "no such order");
@@ -224,6 +337,8 @@ Json orderAnswer(Database &db, std::int64_t saleId)
         sale["pay_by"] = st.text(7);
     sale["customer_contact"] = st.text(8);
     sale["customer_name"] = st.text(9);
+    if (!st.isNull(10))
+        sale["invoice_no"] = st.text(10);
 
     Json details = Json::array();
     auto lines = db.prepare("SELECT p.config_id, p.name, l.quantity, l.price_paise"
@@ -258,13 +373,13 @@ void addProductLine(Database &db, std::int64_t saleId, std::int64_t productId)
     count.step();
     if (count.integer(0) >= kMaxLinesPerOrder)
         throw ApiError(409, "limit", "an order cannot hold more than 500 lines");
-    // The price and tax rate are fixed when the line is made, so later catalogue edits do not
-    // change an order already rung up. An over-the-counter sale is intra-state: CGST + SGST,
-    // with IGST as the fallback for products that carry only that rate.
+    // The price and GST rate are fixed when the line is made, so later catalogue edits do not
+    // change an order already rung up. The IGST rate is the whole GST rate; a product that
+    // carries only CGST and SGST has their sum.
     auto insert =
         db.prepare("INSERT INTO sale_lines (sale_id, product_id, quantity, price_paise, tax_bp)"
                    " SELECT ?, id, 1, price_paise,"
-                   " CASE WHEN cgst_bp + sgst_bp > 0 THEN cgst_bp + sgst_bp ELSE igst_bp END"
+                   " CASE WHEN igst_bp > 0 THEN igst_bp ELSE cgst_bp + sgst_bp END"
                    " FROM products WHERE id = ?");
     insert.with(saleId, productId);
     insert.run();
@@ -692,34 +807,41 @@ Json addLineByBarcode(Database &db, const std::string &saleNo, const std::string
     return answer;
 }
 
-Json generateBill(Database &db, const BillInput &input)
+Json generateBill(Database &db, const BillInput &input, std::int64_t now)
 {
     if (!(input.discountPercent >= 0 && input.discountPercent <= 100))
         throw ApiError(422, "invalid", "\"discountpercent\" must lie between 0 and 100");
     if (input.pay != "cash" && input.pay != "card" && input.pay != "upi")
         throw ApiError(422, "invalid", "\"pay\" must be cash, card or upi");
+    std::string buyerGstin = input.buyerGstin;
+    for (char &c : buyerGstin)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!buyerGstin.empty() && !isValidGstin(buyerGstin))
+        throw ApiError(400, "invalid_gstin",
+                       "\"buyer_gstin\" is not a valid GSTIN: 15 characters (state code, PAN,"
+                       " entity code, Z) ending in the right check character");
 
     Transaction tx(db);
     const SaleRow sale = saleByNumber(db, input.saleNo);
     requireDraft(sale);
+    const auto discountBp = static_cast<std::int64_t>(std::llround(input.discountPercent * 100));
     auto set = db.prepare("UPDATE sales SET discount_bp = ? WHERE id = ?");
-    set.with(static_cast<std::int64_t>(std::llround(input.discountPercent * 100)), sale.id);
+    set.with(discountBp, sale.id);
     set.run();
     recomputeTotals(db, sale.id);
 
-    std::int64_t lines = 0, subTotal = 0, discount = 0, total = 0;
+    std::int64_t subTotal = 0, discount = 0, total = 0;
     {
-        auto st = db.prepare("SELECT (SELECT COUNT(*) FROM sale_lines WHERE sale_id = s.id),"
-                             " sub_total_paise, discount_paise, total_paise FROM sales s"
-                             " WHERE id = ?");
+        auto st = db.prepare(
+            "SELECT sub_total_paise, discount_paise, total_paise FROM sales WHERE id = ?");
         st.with(sale.id);
         st.step();
-        lines = st.integer(0);
-        subTotal = st.integer(1);
-        discount = st.integer(2);
-        total = st.integer(3);
+        subTotal = st.integer(0);
+        discount = st.integer(1);
+        total = st.integer(2);
     }
-    if (lines == 0)
+    const std::vector<LineFacts> lines = linesOf(db, sale.id);
+    if (lines.empty())
         throw ApiError(409, "empty", "an order without lines cannot be billed");
     // The till computes its figures in floating point without rounding; anything further off
     // than a paisa means it billed a different order than the one stored (a stale screen).
@@ -734,13 +856,62 @@ Json generateBill(Database &db, const BillInput &input)
                            formatMoney(subTotal) + ", discount " + formatMoney(discount) +
                            ", total " + formatMoney(total) + ")");
 
-    auto bill = db.prepare("UPDATE sales SET status = 'invoiced', pay_by = ?,"
+    // The invoice is issued under the shop's facts as they are at this moment; it keeps its own
+    // copy of them, so later changes reach only later invoices.
+    const ShopFacts shop = shopFacts(db);
+    const CivilDate day = shopZone(shop)->dateAt(now);
+    const std::string year = financialYear(day.year, day.month);
+    InvoiceHeader head;
+    head.number =
+        invoiceNumber(shop.invoicePrefix, year, nextInvoiceSerial(db, shop.invoicePrefix, year));
+    if (head.number.size() > kMaxInvoiceNumberLength)
+        throw ApiError(409, "invoice_numbers_exhausted",
+                       "the invoice numbers of this financial year are used up; set a shorter"
+                       " invoice prefix with `tillwise-server shop set --invoice-prefix`");
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02u-%02u", day.year, day.month, day.day);
+    head.date = date;
+    head.saleNo = input.saleNo;
+    head.pay = input.pay;
+    head.placeOfSupply = buyerGstin.empty() ? shop.stateCode : buyerGstin.substr(0, 2);
+    head.kind = shop.chargesGst() ? "tax_invoice" : "bill_of_supply";
+    head.buyerGstin = buyerGstin;
+    head.buyerName = input.buyerName;
+    head.buyerAddress = input.buyerAddress;
+    const TaxedOrder taxed = taxOrder(lines, discountBp, supplyOf(shop, head.placeOfSupply));
+    if (taxed.totals.subTotal != subTotal || taxed.totals.total() != total)
+        throw std::logic_error("the invoice's totals differ from the sale's");
+
+    auto bill = db.prepare("UPDATE sales SET status = 'invoiced', pay_by = ?, tax_paise = ?,"
                            " updated_at = datetime('now') WHERE id = ?");
-    bill.with(input.pay, sale.id);
+    bill.with(input.pay, taxed.totals.tax(), sale.id);
     bill.run();
+    auto issue = db.prepare("INSERT INTO invoices (sale_id, invoice_no, invoice_date, buyer_gstin,"
+                            " buyer_name, buyer_address, document) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    issue.with(
+        sale.id, head.number, head.date, head.buyerGstin, head.buyerName, head.buyerAddress,
+        invoiceJson(head, shop, lines, taxed).dump(-1, ' ', false, Json::error_handler_t::replace));
+    issue.run();
     Json answer = orderAnswer(db, sale.id);
     tx.commit();
     return answer;
+}
+
+std::string invoiceDocument(Database &db, const std::string &saleNo)
+{
+    auto st = db.prepare("SELECT s.status, i.document FROM sales s"
+                         " LEFT JOIN invoices i ON i.sale_id = s.id WHERE s.sale_no = ?");
+    st.with(saleNo);
+    if (!st.step())
+        throw ApiError(404, "not_found", "no such order");
+    if (st.isNull(1)) {
+        const std::string status = st.text(0);
+        throw ApiError(409, "not_invoiced",
+                       status == "invoiced"
+                           ? "the order was billed before this server issued invoices"
+                           : "the order is " + status + " and has no invoice");
+    }
+    return st.text(1);
 }
 
 Json cancelOrder(Database &db, const std::string &saleNo)
@@ -781,7 +952,9 @@ PageResult listOrders(Database &db, std::int64_t page)
     result.total = countOf(db, "SELECT COUNT(*) FROM sales");
     auto st = db.prepare("SELECT s.id, s.sale_no, s.status, s.sub_total_paise, s.tax_paise,"
                          " s.discount_bp, s.discount_paise, s.total_paise, s.pay_by, s.created_at,"
-                         " c.contact, c.name FROM sales s JOIN customers c ON c.id = s.customer_id"
+                         " c.contact, c.name, i.invoice_no FROM sales s"
+                         " JOIN customers c ON c.id = s.customer_id"
+                         " LEFT JOIN invoices i ON i.sale_id = s.id"
                          " ORDER BY s.id DESC LIMIT ? OFFSET ?");
     st.with(kPageSize, offsetOf(page));
     while (st.step()) {
@@ -796,6 +969,8 @@ PageResult listOrders(Database &db, std::int64_t page)
             order["pay_by"] = st.text(8);
         order["created_at"] = st.text(9);
         order["cust"] = Json{{"contact", st.text(10)}, {"name", st.text(11)}};
+        if (!st.isNull(12))
+            order["invoice_no"] = st.text(12);
         Json lines = Json::array();
         auto ls = db.prepare("SELECT p.config_id, l.quantity, l.price_paise, p.name"
                              " FROM sale_lines l JOIN products p ON p.id = l.product_id"

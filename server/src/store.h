@@ -72,6 +72,10 @@ struct BillInput
     double discountTotal = 0;
     double discountPercent = 0;
     std::string pay;
+    // A business buyer's facts for the invoice; all optional. The GSTIN must be valid.
+    std::string buyerGstin;
+    std::string buyerName;
+    std::string buyerAddress;
 };
 
 struct User
@@ -147,7 +151,11 @@ Json createOrder(Database &db, const std::string &contact, const std::string &na
 /// `itemId` is a product's config id; a line's service id is the same number.
 Json changeLine(Database &db, const std::string &saleNo, std::int64_t itemId, LineChange change);
 Json addLineByBarcode(Database &db, const std::string &saleNo, const std::string &barcode);
-Json generateBill(Database &db, const BillInput &input);
+/// Bills a draft and issues its invoice in the same transaction; `now` dates the invoice.
+Json generateBill(Database &db, const BillInput &input, std::int64_t now);
+/// The invoice of a billed order exactly as it was issued (JSON text). Throws ApiError 404 for
+/// an unknown order, 409 "not_invoiced" for one that has none.
+std::string invoiceDocument(Database &db, const std::string &saleNo);
 Json cancelOrder(Database &db, const std::string &saleNo);
 Json customerSuggestions(Database &db, const std::string &text);
 PageResult listOrders(Database &db, std::int64_t page);

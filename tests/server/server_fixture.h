@@ -13,6 +13,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <httplib.h>
 #include <memory>
 #include <string>
@@ -93,6 +94,10 @@ public:
         options.dbPath = m_dbPath;
         options.port = 0;
         options.limits = m_limits;
+        options.clock = [this] {
+            const std::int64_t pinned = m_pinnedClock;
+            return pinned != 0 ? pinned : tillwise::unixSeconds();
+        };
         m_server = std::make_unique<tillwise::Server>(options);
         m_server->start();
     }
@@ -103,6 +108,9 @@ public:
         m_server.reset();
         start();
     }
+
+    /// Bills from now on are dated at `unixSeconds` (0: the real time again).
+    void pinClock(std::int64_t unixSeconds) { m_pinnedClock = unixSeconds; }
 
     [[nodiscard]] std::unique_ptr<httplib::Client> client() const
     {
@@ -169,6 +177,7 @@ private:
     std::string m_dbPath;
     std::unique_ptr<tillwise::Server> m_server;
     std::string m_token;
+    std::atomic<std::int64_t> m_pinnedClock{0};
 };
 
 /// True when every member named in `members` is present with the JSON type given.

@@ -257,6 +257,70 @@ private Q_SLOTS:
         stop(r);
     }
 
+    void shopFactsSetWhileServing()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath("shop.sqlite");
+        fixture::Backend backend(fixture::Backend::Shop::Demo, db);
+        const auto billCola = [&] {
+            const auto order = backend.post(
+                "pos/create-order", Json{{"customer_no", "9000044444"}, {"customer_name", ""}});
+            const std::string saleNo = order.body.value("saleno", "");
+            backend.post("pos/add-items-list", Json{{"saleNo", saleNo}, {"itemId", "105"}});
+            backend.post("pos/generate-bill", Json{{"saleno", saleNo},
+                                                   {"subtotal", 45.0},
+                                                   {"tdsamount", 9.84},
+                                                   {"total", 45.0},
+                                                   {"discounttotal", 0.0},
+                                                   {"discountpercent", 0.0},
+                                                   {"pay", "cash"}});
+            return backend.get("pos/invoice?saleno=" + saleNo);
+        };
+        const fixture::Answer before = billCola();
+        QVERIFY(before.body["kind"] == "tax_invoice");
+
+        // Refused values change nothing.
+        const std::vector<std::pair<QStringList, QString>> refused{
+            {{"--gstin", "29AAFCT1234K1Z8"}, "not a valid GSTIN"},
+            {{"--gstin", "29AAFCT1234K1Z"}, "not a valid GSTIN"},
+            {{"--invoice-prefix", "ABCDEF"}, "at most 5"},
+            {{"--invoice-prefix", "A B"}, "only letters"},
+            {{"--state-code", "27"}, "differs from the GSTIN"},
+            {{"--timezone", "Mars/Olympus_Mons"}, "no zone"},
+            {{"--name", " "}, "must not be empty"},
+        };
+        for (const auto &[args, message] : refused) {
+            const Finished f = command(QStringList{"--db", db, "shop", "set"} + args);
+            QCOMPARE(f.code, 1);
+            QVERIFY2(f.err.contains(message), qPrintable(f.err));
+        }
+        QCOMPARE(command({"--db", db, "shop", "set", "--name"}).code, 2);
+        Finished f = command({"--db", db, "shop", "show"});
+        QCOMPARE(f.code, 0);
+        QVERIFY2(f.out.contains("gstin           29AAFCT1234K1Z7"), qPrintable(f.out));
+        QVERIFY(f.out.contains("invoice prefix  TW\n"));
+
+        // New facts reach the next invoice at once; the one issued before keeps its own.
+        f = command({"--db", db, "shop", "set", "--name", "Demo Mart Annexe", "--gstin", "",
+                     "--invoice-prefix", "AX"});
+        QCOMPARE(f.code, 0);
+        QVERIFY2(f.out.contains("bills of supply"), qPrintable(f.out));
+        const fixture::Answer after = billCola();
+        QVERIFY(after.body["kind"] == "bill_of_supply");
+        QVERIFY(after.body["seller"]["name"] == "Demo Mart Annexe");
+        QVERIFY(after.body["seller"]["state_code"] == "29");
+        QVERIFY(after.body["invoice_no"].get<std::string>().starts_with("AX"));
+        QCOMPARE(backend.get("pos/invoice?saleno=" + before.body["sale_no"].get<std::string>()).raw,
+                 before.raw);
+
+        // A GSTIN again, under the composition scheme: still bills of supply, then tax invoices.
+        f = command({"--db", db, "shop", "set", "--gstin", "29aafct1234k1z7", "--composition"});
+        QCOMPARE(f.code, 0);
+        QVERIFY(billCola().body["kind"] == "bill_of_supply");
+        QCOMPARE(command({"--db", db, "shop", "set", "--no-composition"}).code, 0);
+        QVERIFY(billCola().body["kind"] == "tax_invoice");
+    }
+
     void backupUnderLoadHoldsEveryAcknowledgedBill()
     {
         QTemporaryDir dir;

@@ -129,8 +129,9 @@ private Q_SLOTS:
         QVERIFY(a.body["saleDetails"][0]["services_quantity"] == 1);
         QVERIFY(a.body["sale"]["sub_total"] == "190.00");
         QVERIFY(a.body["sale"]["status"] == "draft");
-        // Tax is what the GST-inclusive prices hold: 145 × 5/105 + 45 × 28/128 = 6.90 + 9.84.
-        QCOMPARE(a.body["sale"]["tds_amount"].get<double>(), 16.75);
+        // Tax is what the GST-inclusive prices hold, line by line as the invoice will state it:
+        // 145 − 145 × 100/105 = 6.90, 45 − 45 × 100/128 = 9.84.
+        QCOMPARE(a.body["sale"]["tds_amount"].get<double>(), 16.74);
 
         // The bill stores discount, totals and pay type.
         a = m_backend->post("pos/generate-bill", bill(saleNo, 190.0, 10.0, "upi"));

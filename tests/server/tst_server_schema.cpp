@@ -26,6 +26,27 @@ std::vector<std::string> salesOf(Database &db)
     return rows;
 }
 
+/// A shop as the first release wrote it: today's seed cannot make one, it bills with invoices.
+void fillFirstVersion(Database &db)
+{
+    db.exec(R"SQL(
+INSERT INTO categories (id, name, status) VALUES (1, 'Beverages', 'Active');
+INSERT INTO products (id, config_id, name, price_paise, hsn_code, category_id, igst_bp, cgst_bp,
+                      sgst_bp)
+    VALUES (1, 101, 'Masala Chai 250g', 14500, '0902', 1, 500, 250, 250),
+           (2, 105, 'Cola 750ml', 4500, '2202', 1, 2800, 1400, 1400);
+INSERT INTO customers (id, contact, name) VALUES (1, '9876501234', 'Asha Verma');
+INSERT INTO sales (id, sale_no, customer_id, status, sub_total_paise, tax_paise, discount_bp,
+                   discount_paise, total_paise, pay_by)
+    VALUES (1, 'SO000001', 1, 'invoiced', 33500, 1675, 1000, 3350, 30150, 'cash'),
+           (2, 'SO000002', 1, 'draft', 4500, 984, 0, 0, 4500, NULL),
+           (3, 'SO000003', 1, 'cancelled', 14500, 690, 0, 0, 14500, NULL);
+INSERT INTO sale_lines (sale_id, product_id, quantity, price_paise, tax_bp)
+    VALUES (1, 1, 2, 14500, 500), (1, 2, 1, 4500, 2800), (2, 2, 1, 4500, 2800),
+           (3, 1, 1, 14500, 500);
+)SQL");
+}
+
 bool hasTable(Database &db, const char *name)
 {
     auto st = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -54,9 +75,9 @@ private Q_SLOTS:
         Database db(freshPath());
         tillwise::migrateSchema(db, tillwise::migrations().first(1));
         QCOMPARE(tillwise::schemaVersion(db), 1);
-        tillwise::seedDemoShop(db);
+        fillFirstVersion(db);
         const auto before = salesOf(db);
-        QVERIFY(before.size() >= 3);
+        QCOMPARE(before.size(), size_t(3));
 
         tillwise::migrateSchema(db);
         QCOMPARE(tillwise::schemaVersion(db), tillwise::migrations().back().version);
@@ -64,6 +85,23 @@ private Q_SLOTS:
         QVERIFY(hasTable(db, "idempotency_keys"));
         tillwise::migrateSchema(db); // nothing left to do
         QCOMPARE(salesOf(db), before);
+
+        // A sale billed before invoices existed gets no made-up one; a draft carries on and is
+        // invoiced when billed.
+        try {
+            tillwise::invoiceDocument(db, "SO000001");
+            QFAIL("an invoice was made up for an old bill");
+        } catch (const tillwise::ApiError &e) {
+            QCOMPARE(e.status(), 409);
+            QCOMPARE(e.code(), std::string("not_invoiced"));
+        }
+        tillwise::BillInput bill;
+        bill.saleNo = "SO000002";
+        bill.subtotal = bill.total = 45.0;
+        bill.pay = "cash";
+        const auto answer = tillwise::generateBill(db, bill, 1'800'000'000);
+        QVERIFY(answer["sale"]["invoice_no"] == "2627/000001"); // 15 January 2027
+        QVERIFY(!tillwise::invoiceDocument(db, "SO000002").empty());
     }
 
     void failingStepChangesNothing()
