@@ -24,7 +24,7 @@ RoutePage {
     }
 
     background: Image {
-        source: "qrc:/Tillwise/assets/bgpart1.jpg"
+        source: "qrc:/Tillwise/assets/sign_in_background.jpg"
         fillMode: Image.PreserveAspectCrop
     }
 

@@ -27,7 +27,7 @@ RoutePage {
         Item {
             Image {
                 anchors.fill: parent
-                source: "assets/bgpart1.jpg"
+                source: "assets/sign_in_background.jpg"
                 fillMode: Image.PreserveAspectCrop
             }
             Column {

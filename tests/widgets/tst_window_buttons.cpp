@@ -44,7 +44,7 @@ private Q_SLOTS:
         QTest::newRow("top bar") << QColor(0x5D, 0x0F, 0xD3);
         // The sign-in page's strip is the top of its background picture; a window at least 1000
         // wide shows at most its top 80 rows there.
-        const QImage picture(QStringLiteral(":/Tillwise/assets/bgpart1.jpg"));
+        const QImage picture(QStringLiteral(":/Tillwise/assets/sign_in_background.jpg"));
         QVERIFY(!picture.isNull());
         QColor lightest = Qt::black;
         QColor darkest = Qt::white;
