@@ -652,6 +652,10 @@ private Q_SLOTS:
         const std::string cola = setup.product({"45.00", "28", "14", "14", "2202"});
         constexpr int kTills = 4;
         constexpr int kBillsEach = 10;
+        // TILLWISE_SOAK_SECONDS=60 keeps every till billing for that long instead (a soak run by
+        // hand; the suite's ten bills a till already interleave).
+        const int soakSeconds = qEnvironmentVariableIntValue("TILLWISE_SOAK_SECONDS");
+        const auto soakEnd = std::chrono::steady_clock::now() + std::chrono::seconds(soakSeconds);
         std::mutex mutex;
         std::map<std::string, std::string> numbers; // invoice number → sale number
         std::atomic<int> failures{0};
@@ -659,7 +663,9 @@ private Q_SLOTS:
         for (int t = 0; t < kTills; ++t) {
             tills.emplace_back([&, t] {
                 Till till(*backend);
-                for (int i = 0; i < kBillsEach; ++i) {
+                for (int i = 0;
+                     soakSeconds > 0 ? std::chrono::steady_clock::now() < soakEnd : i < kBillsEach;
+                     ++i) {
                     const auto order = till.order({{tea, 1 + (i + t) % 3}, {cola, 1 + i % 2}});
                     const Answer a = till.bill(order, (i % 3) * 10.0);
                     const std::string number = invoiceNumberOf(a);
@@ -672,8 +678,18 @@ private Q_SLOTS:
         for (auto &t : tills)
             t.join();
         QCOMPARE(failures.load(), 0);
-        QCOMPARE(numbers.size(), size_t(kTills * kBillsEach));
+        if (soakSeconds == 0)
+            QCOMPARE(numbers.size(), size_t(kTills * kBillsEach));
+        qInfo("%zu invoices from %d tills", numbers.size(), kTills);
         // Gapless: the sorted serials are exactly 1..N, and every invoice states its sale's total.
+        std::map<std::string, Json> listedTotals; // sale number → its total in the sales list
+        for (int page = 1;; ++page) {
+            const Answer a = backend->get("orders?page=" + std::to_string(page));
+            if (!a.body.is_array() || a.body.empty())
+                break;
+            for (const auto &o : a.body)
+                listedTotals[o["sale_no"].get<std::string>()] = o["total_amount"];
+        }
         int serial = 0;
         for (const auto &[number, saleNo] : numbers) {
             char expected[32];
@@ -682,7 +698,7 @@ private Q_SLOTS:
                      number.c_str());
             const Json inv = setup.invoice(saleNo).body;
             QCOMPARE(inv["invoice_no"].get<std::string>(), number);
-            QVERIFY(inv["totals"]["total"] == setup.listed(saleNo)["total_amount"]);
+            QVERIFY(inv["totals"]["total"] == listedTotals[saleNo]);
         }
     }
 
