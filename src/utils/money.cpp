@@ -12,13 +12,6 @@ constexpr qint64 maxPaise = 1'000'000'000'000'000;
 
 } // namespace
 
-qint64 roundDivide(qint64 num, qint64 den)
-{
-    if (num >= 0)
-        return (num + den / 2) / den;
-    return -((-num + den / 2) / den);
-}
-
 std::optional<Money> Money::fromText(QStringView text)
 {
     qsizetype i = 0;
@@ -74,9 +67,7 @@ std::optional<Money> Money::fromText(QStringView text)
     // To paise: value × 100 = mantissa × 10^(scale + 2).
     int shift = scale + 2;
     qint64 paise = mantissa;
-    if (mantissa == 0) {
-        paise = 0;
-    } else if (shift >= 0) {
+    if (shift >= 0) {
         for (; shift > 0; --shift) {
             if (paise > maxPaise)
                 return std::nullopt;

@@ -78,7 +78,3 @@ private:
 };
 
 Q_DECLARE_METATYPE(Money)
-
-/// num ÷ den rounded half away from zero; den > 0. Exact for any operands whose product with a
-/// percentage fits in 64 bits (amounts below 10^13 rupees).
-[[nodiscard]] qint64 roundDivide(qint64 num, qint64 den);

@@ -119,9 +119,9 @@ private Q_SLOTS:
         QCOMPARE((a - b).toString(), u"40.72"_s);
         QCOMPARE((a * 3).paise(), 13575);
         QVERIFY(b < a);
-        QCOMPARE(roundDivide(-5, 2), -3);
-        QCOMPARE(roundDivide(5, 2), 3);
-        QCOMPARE(roundDivide(4, 3), 1);
+        QCOMPARE(Money::fromPaise(-5).scaled(1, 2).paise(), -3);
+        QCOMPARE(Money::fromPaise(5).scaled(1, 2).paise(), 3);
+        QCOMPARE(Money::fromPaise(4).scaled(1, 3).paise(), 1);
     }
 };
 
