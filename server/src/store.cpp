@@ -843,8 +843,10 @@ Json generateBill(Database &db, const BillInput &input, std::int64_t now)
     const std::vector<LineFacts> lines = linesOf(db, sale.id);
     if (lines.empty())
         throw ApiError(409, "empty", "an order without lines cannot be billed");
-    // The till computes its figures in floating point without rounding; anything further off
-    // than a paisa means it billed a different order than the one stored (a stale screen).
+    // The figures arrive as JSON numbers, and a till may have worked them out unrounded (the
+    // discount of 45.25 at 10 % as 4.525); anything further off than a paisa means it billed a
+    // different order than the one stored (a stale screen). What is stored, and answered, is
+    // always this server's own rounding: discount = subtotal × rate, half away from zero.
     const auto differs = [](double sent, std::int64_t paise) {
         return !std::isfinite(sent) ||
                std::fabs(sent - static_cast<double>(paise) / 100.0) > 0.0101;

@@ -1,7 +1,5 @@
 #include "json_conversions.h"
 
-#include <cmath>
-
 #include <charconv>
 #include <limits>
 #include <string>
@@ -91,14 +89,6 @@ int JsonReader::integerFromText(const char *key)
     return 0;
 }
 
-double JsonReader::realFromText(const char *key)
-{
-    const Json *value = find(key);
-    if (!ok() || !value || value->is_null())
-        return 0;
-    return requiredRealFromText(key);
-}
-
 double JsonReader::requiredRealFromText(const char *key)
 {
     const Json *value = find(key);
@@ -110,6 +100,41 @@ double JsonReader::requiredRealFromText(const char *key)
     }
     fail(u"\"%1\" must be a string holding a decimal number"_s.arg(QLatin1StringView(key)));
     return 0;
+}
+
+Money JsonReader::moneyFromText(const char *key)
+{
+    const Json *value = find(key);
+    if (!ok() || !value || value->is_null())
+        return {};
+    return requiredMoneyFromText(key);
+}
+
+Money JsonReader::requiredMoneyFromText(const char *key)
+{
+    const Json *value = find(key);
+    if (!ok())
+        return {};
+    if (value && value->is_string()) {
+        if (auto money =
+                Money::fromText(JsonText::toQString(value->get_ref<const std::string &>())))
+            return *money;
+    }
+    fail(u"\"%1\" must be a string holding a decimal amount"_s.arg(QLatin1StringView(key)));
+    return {};
+}
+
+Money JsonReader::moneyFromNumber(const char *key)
+{
+    const Json *value = find(key);
+    if (!ok())
+        return {};
+    if (value && value->is_number()) {
+        if (auto money = Money::fromDouble(value->get<double>()))
+            return *money;
+    }
+    fail(u"\"%1\" must be a JSON number holding an amount"_s.arg(QLatin1StringView(key)));
+    return {};
 }
 
 QString JsonReader::text(const char *key)
@@ -240,43 +265,6 @@ std::optional<double> parseDecimalNumber(std::string_view text)
     if (error != std::errc() || end != text.data() + n)
         return std::nullopt;
     return text[0] == '-' ? -value : value;
-}
-
-double roundHalfAwayFromZero(double value, int places)
-{
-    if (!std::isfinite(value))
-        return value;
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer,
-                                            value < 0 ? -value : value, std::chars_format::fixed);
-    if (error != std::errc())
-        return value;
-    std::string digits(buffer, end);
-    const auto dot = digits.find('.');
-    if (dot == std::string::npos || digits.size() - dot - 1 <= std::size_t(places))
-        return value;
-    const bool up = digits[dot + 1 + places] >= '5';
-    digits.resize(dot + 1 + places);
-    if (up) {
-        // Carry through the digits, skipping the point; a carry out of the top adds a digit.
-        std::size_t i = digits.size();
-        bool carry = true;
-        while (carry && i-- > 0) {
-            if (digits[i] == '.')
-                continue;
-            if (digits[i] == '9') {
-                digits[i] = '0';
-            } else {
-                ++digits[i];
-                carry = false;
-            }
-        }
-        if (carry)
-            digits.insert(digits.begin(), '1');
-    }
-    double rounded = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), rounded);
-    return value < 0 ? -rounded : rounded;
 }
 
 } // namespace JsonConversions

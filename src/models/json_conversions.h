@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json.h"
+#include "utils/money.h"
 
 #include <QList>
 #include <QString>
@@ -26,10 +27,14 @@ public:
     [[nodiscard]] int integer(const char *key);
     /// A JSON string holding a decimal integer; absent or null is 0.
     [[nodiscard]] int integerFromText(const char *key);
-    /// A JSON string holding a decimal number; absent or null is 0.
-    [[nodiscard]] double realFromText(const char *key);
     /// A JSON string holding a decimal number; absent or null fails.
     [[nodiscard]] double requiredRealFromText(const char *key);
+    /// A JSON string holding a decimal amount, read exactly to the paisa; absent or null is 0.
+    [[nodiscard]] Money moneyFromText(const char *key);
+    /// A JSON string holding a decimal amount, read exactly to the paisa; absent or null fails.
+    [[nodiscard]] Money requiredMoneyFromText(const char *key);
+    /// A JSON number as an amount: its shortest decimal form, rounded to the paisa.
+    [[nodiscard]] Money moneyFromNumber(const char *key);
     /// A JSON string; absent or null fails.
     [[nodiscard]] QString text(const char *key);
     /// A JSON string; absent or null gives `fallback`.
@@ -63,9 +68,6 @@ namespace JsonConversions {
 /// Whole text is a decimal number: optional sign, digits with an optional fraction, optional
 /// exponent. No spaces, no hex, no inf or nan.
 [[nodiscard]] std::optional<double> parseDecimalNumber(std::string_view text);
-/// Rounds as a person does on paper: the shortest decimal form of the value, rounded at `places`
-/// with halves away from zero (12.345 gives 12.35, although the double is a hair below it).
-[[nodiscard]] double roundHalfAwayFromZero(double value, int places);
 
 } // namespace JsonConversions
 

@@ -11,8 +11,8 @@ std::optional<OrderDetailsModel> OrderDetailsModel::fromJson(const Json &json, Q
     line.m_serviceId = read.integer("service_id");
     line.m_serviceName = read.text("service_name");
     line.m_servicesQuantity = read.integer("services_quantity");
-    line.m_amount = read.requiredRealFromText("amount");
-    line.m_price = read.requiredRealFromText("price");
+    line.m_amount = read.requiredMoneyFromText("amount");
+    line.m_price = read.requiredMoneyFromText("price");
     if (!read.finish(error))
         return std::nullopt;
     return line;
@@ -28,8 +28,8 @@ std::optional<OrderDetailsModel> OrderDetailsModel::fromJsonForOrderWithProductA
     line.m_serviceName = product.text("name");
     read.adopt(product);
     line.m_servicesQuantity = read.integer("services_quantity");
-    line.m_amount = read.requiredRealFromText("amount");
-    line.m_price = read.requiredRealFromText("services_price");
+    line.m_amount = read.requiredMoneyFromText("amount");
+    line.m_price = read.requiredMoneyFromText("services_price");
     if (!read.finish(error))
         return std::nullopt;
     return line;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json.h"
+#include "utils/money.h"
 
 #include <QMetaType>
 #include <QString>
@@ -17,8 +18,8 @@ class OrderDetailsModel
     Q_PROPERTY(int serviceId READ serviceId CONSTANT)
     Q_PROPERTY(QString serviceName READ serviceName CONSTANT)
     Q_PROPERTY(int servicesQuantity READ servicesQuantity CONSTANT)
-    Q_PROPERTY(double amount READ amount CONSTANT)
-    Q_PROPERTY(double price READ price CONSTANT)
+    Q_PROPERTY(Money amount READ amount CONSTANT)
+    Q_PROPERTY(Money price READ price CONSTANT)
 
 public:
     OrderDetailsModel() = default;
@@ -35,14 +36,14 @@ public:
     [[nodiscard]] int serviceId() const { return m_serviceId; }
     [[nodiscard]] QString serviceName() const { return m_serviceName; }
     [[nodiscard]] int servicesQuantity() const { return m_servicesQuantity; }
-    [[nodiscard]] double amount() const { return m_amount; }
+    [[nodiscard]] Money amount() const { return m_amount; }
     /// The unit price.
-    [[nodiscard]] double price() const { return m_price; }
+    [[nodiscard]] Money price() const { return m_price; }
 
 private:
     int m_serviceId = 0;
     QString m_serviceName;
     int m_servicesQuantity = 0;
-    double m_amount = 0;
-    double m_price = 0;
+    Money m_amount;
+    Money m_price;
 };

@@ -46,11 +46,12 @@ QSharedPointer<OrderModel> OrderModel::fromJson(const Json &json, QString *error
     const QString name = customer.text("name");
     read.adopt(customer);
     const QString status = read.text("status");
-    const double total = read.requiredRealFromText("total_amount");
-    const double subTotal = read.requiredRealFromText("sub_total");
-    const double tax = read.requiredRealFromText("tds_amount");
+    // The figures the back end stored, as they stand: a past order is never recomputed here.
+    const Money total = read.requiredMoneyFromText("total_amount");
+    const Money subTotal = read.requiredMoneyFromText("sub_total");
+    const Money tax = read.requiredMoneyFromText("tds_amount");
     const double discountPercent = read.requiredRealFromText("discount_percent");
-    const double discountTotal = read.requiredRealFromText("discount_total");
+    const Money discountTotal = read.requiredMoneyFromText("discount_total");
     const QString payType = read.text("pay_by", QString());
     const Json &lines = read.array("saleToOrderServices");
     if (!read.finish(error))

@@ -3,6 +3,7 @@
 #include "listmodels/record_list_model.h"
 #include "models/order_details_model.h"
 #include "utils/json.h"
+#include "utils/money.h"
 
 #include <QEnableSharedFromThis>
 #include <QList>
@@ -27,11 +28,11 @@ class OrderModel : public QObject, public QEnableSharedFromThis<OrderModel>
     Q_PROPERTY(QString customerContact READ customerContact NOTIFY changed)
     Q_PROPERTY(QString customerName READ customerName NOTIFY changed)
     Q_PROPERTY(QString saleStatus READ saleStatus NOTIFY changed)
-    Q_PROPERTY(double totalAmount READ totalAmount NOTIFY changed)
-    Q_PROPERTY(double subTotal READ subTotal NOTIFY changed)
-    Q_PROPERTY(double taxAmount READ taxAmount NOTIFY changed)
+    Q_PROPERTY(Money totalAmount READ totalAmount NOTIFY changed)
+    Q_PROPERTY(Money subTotal READ subTotal NOTIFY changed)
+    Q_PROPERTY(Money taxAmount READ taxAmount NOTIFY changed)
     Q_PROPERTY(double discountPercent READ discountPercent NOTIFY changed)
-    Q_PROPERTY(double discountTotal READ discountTotal NOTIFY changed)
+    Q_PROPERTY(Money discountTotal READ discountTotal NOTIFY changed)
     Q_PROPERTY(QString payType READ payType NOTIFY changed)
     /// The lines (OrderDetailsModel records) as a list model, for QML.
     Q_PROPERTY(RecordListModel *orderDetailsList READ orderDetailsModel CONSTANT)
@@ -52,11 +53,12 @@ public:
     [[nodiscard]] QString customerName() const { return m_customerName; }
     /// "draft", "invoiced", "cancelled", or empty while no order is open.
     [[nodiscard]] QString saleStatus() const { return m_saleStatus; }
-    [[nodiscard]] double totalAmount() const { return m_totalAmount; }
-    [[nodiscard]] double subTotal() const { return m_subTotal; }
-    [[nodiscard]] double taxAmount() const { return m_taxAmount; }
+    [[nodiscard]] Money totalAmount() const { return m_totalAmount; }
+    [[nodiscard]] Money subTotal() const { return m_subTotal; }
+    [[nodiscard]] Money taxAmount() const { return m_taxAmount; }
+    /// A rate, not an amount: 10 for 10 %.
     [[nodiscard]] double discountPercent() const { return m_discountPercent; }
-    [[nodiscard]] double discountTotal() const { return m_discountTotal; }
+    [[nodiscard]] Money discountTotal() const { return m_discountTotal; }
     /// "cash", "card" or "upi"; empty for a past order that names none.
     [[nodiscard]] QString payType() const { return m_payType; }
     [[nodiscard]] QList<OrderDetailsModel> orderDetailsList() const { return m_orderDetailsList; }
@@ -75,11 +77,11 @@ private:
     QString m_customerContact;
     QString m_customerName;
     QString m_saleStatus;
-    double m_totalAmount = 0;
-    double m_subTotal = 0;
-    double m_taxAmount = 0;
+    Money m_totalAmount;
+    Money m_subTotal;
+    Money m_taxAmount;
     double m_discountPercent = 0;
-    double m_discountTotal = 0;
+    Money m_discountTotal;
     QString m_payType = QStringLiteral("cash");
     QList<OrderDetailsModel> m_orderDetailsList;
     mutable RecordListModel *m_orderDetailsModel = nullptr;

@@ -12,7 +12,7 @@ std::optional<ProductsModel> ProductsModel::fromJson(const Json &json, QString *
     product.m_configProductId = read.integerFromText("config_product_id");
     product.m_productName = read.text("name", QString());
     product.m_productDescription = read.text("description", QString());
-    product.m_productPrice = read.realFromText("price");
+    product.m_productPrice = read.moneyFromText("price");
     product.m_productHsnCode = read.text("product_hsncode", QString());
     product.m_productSku = read.text("sku", QString());
     product.m_categoryId = read.integerFromText("category_id");

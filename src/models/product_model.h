@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json.h"
+#include "utils/money.h"
 
 #include <QMetaType>
 #include <QString>
@@ -18,7 +19,9 @@ class ProductsModel
     Q_PROPERTY(int configProductId READ configProductId CONSTANT)
     Q_PROPERTY(QString productName READ productName CONSTANT)
     Q_PROPERTY(QString productDescription READ productDescription CONSTANT)
-    Q_PROPERTY(double productPrice READ productPrice CONSTANT)
+    Q_PROPERTY(Money productPrice READ productPrice CONSTANT)
+    /// The price as a tile shows it: shortest form with a fraction ("120.0", "99.5").
+    Q_PROPERTY(QString productPriceText READ productPriceText CONSTANT)
     Q_PROPERTY(QString productHsnCode READ productHsnCode CONSTANT)
     Q_PROPERTY(QString productSku READ productSku CONSTANT)
     Q_PROPERTY(int categoryId READ categoryId CONSTANT)
@@ -37,7 +40,8 @@ public:
     [[nodiscard]] int configProductId() const { return m_configProductId; }
     [[nodiscard]] QString productName() const { return m_productName; }
     [[nodiscard]] QString productDescription() const { return m_productDescription; }
-    [[nodiscard]] double productPrice() const { return m_productPrice; }
+    [[nodiscard]] Money productPrice() const { return m_productPrice; }
+    [[nodiscard]] QString productPriceText() const { return m_productPrice.toShortString(); }
     [[nodiscard]] QString productHsnCode() const { return m_productHsnCode; }
     [[nodiscard]] QString productSku() const { return m_productSku; }
     [[nodiscard]] int categoryId() const { return m_categoryId; }
@@ -51,7 +55,7 @@ private:
     int m_configProductId = 0;
     QString m_productName;
     QString m_productDescription;
-    double m_productPrice = 0;
+    Money m_productPrice;
     QString m_productHsnCode;
     QString m_productSku;
     int m_categoryId = 0;

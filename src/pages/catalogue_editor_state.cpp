@@ -1,6 +1,6 @@
 #include "catalogue_editor_state.h"
 
-#include "pages/refusal_message.h"
+#include "utils/refusal_message.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #include "catalogue_list_state.h"
 
 #include "listmodels/request_paged_list.h"
-#include "pages/refusal_message.h"
+#include "utils/refusal_message.h"
 
 using namespace Qt::StringLiterals;
 

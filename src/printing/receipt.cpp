@@ -99,9 +99,9 @@ void Receipt::addBlank()
     m_lines.append({QString(), ReceiptLine::Plain});
 }
 
-QString Receipt::money(double value) const
+QString Receipt::money(Money value) const
 {
-    return (m_rupeeSign ? u"\u20B9"_s : u"Rs."_s) + SaleFormat::amount(value);
+    return (m_rupeeSign ? u"\u20B9"_s : u"Rs."_s) + value.toString();
 }
 
 QString Receipt::plainText() const
@@ -155,7 +155,7 @@ Receipt Receipt::forOrder(const OrderModel &order, const ReceiptFacts &facts, in
     receipt.addPair(u"Subtotal"_s, receipt.money(order.subTotal()));
     receipt.addPair(u"GST incl."_s, receipt.money(order.taxAmount()));
     receipt.addPair(u"Discount (%1%)"_s.arg(SaleFormat::percent(order.discountPercent())),
-                    (order.discountTotal() > 0 ? u"-"_s : QString()) +
+                    (order.discountTotal().paise() > 0 ? u"-"_s : QString()) +
                         receipt.money(order.discountTotal()));
     receipt.addPair(u"TOTAL"_s, receipt.money(order.totalAmount()),
                     ReceiptLine::Bold | ReceiptLine::Large);
@@ -179,8 +179,9 @@ Receipt Receipt::testPage(const ReceiptFacts &facts, int columns, bool rupeeSign
     for (int i = 1; i <= receipt.columns(); ++i)
         ruler.append(QChar(u'0' + i % 10));
     receipt.addText(ruler);
-    receipt.addPair(u"Amount"_s, receipt.money(1234.5));
-    receipt.addPair(u"Large"_s, receipt.money(99), ReceiptLine::Bold | ReceiptLine::Large);
+    receipt.addPair(u"Amount"_s, receipt.money(Money::fromPaise(123450)));
+    receipt.addPair(u"Large"_s, receipt.money(Money::fromPaise(9900)),
+                    ReceiptLine::Bold | ReceiptLine::Large);
     receipt.addRule();
     return receipt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/money.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -65,7 +67,7 @@ public:
     [[nodiscard]] QString plainText() const;
 
     /// Every amount on a receipt: the currency sign and exactly two decimals.
-    [[nodiscard]] QString money(double value) const;
+    [[nodiscard]] QString money(Money value) const;
 
     /// Wrapped to the width, every piece with the same roles.
     void addText(const QString &text, int roles = ReceiptLine::Plain);

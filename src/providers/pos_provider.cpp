@@ -62,28 +62,26 @@ void PosProvider::loadOrder(OrderModel *order)
     loadOrder(order ? order->sharedFromThis() : QSharedPointer<OrderModel>());
 }
 
-void PosProvider::lineOperation(const char *what, Completion done, Send send,
-                                std::function<bool(const Json &)> apply)
+RefusalCompletion PosProvider::withoutReason(Completion done)
 {
-    if (m_order->saleStatus() != draft) {
+    return [done = std::move(done)](bool ok, const QString &) {
         if (done)
-            done(false);
-        return;
-    }
-    if (!apply)
-        apply = [this](const Json &answer) { return updateOrder(answer); };
-    const QString saleNo = m_order->saleNo();
-    enqueue({what, saleNo, true,
-             [this, saleNo, send](auto handler) { send(saleNo, this, std::move(handler)); },
-             std::move(apply), std::move(done)});
+            done(ok);
+    };
+}
+
+std::function<bool(const Json &)> PosProvider::applyUpdate()
+{
+    return [this](const Json &answer) { return updateOrder(answer); };
 }
 
 void PosProvider::addItemToOrder(int itemId, Completion done)
 {
-    lineOperation("add item", std::move(done),
-                  [this, itemId](const QString &saleNo, QObject *context, auto handler) {
-                      m_network.addItemsToCart(saleNo, itemId, context, std::move(handler));
-                  });
+    enqueue({"add item", m_order->saleNo(),
+             [this, itemId](const QString &saleNo, QObject *context, auto handler) {
+                 m_network.addItemsToCart(saleNo, itemId, context, std::move(handler));
+             },
+             applyUpdate(), withoutReason(std::move(done))});
 }
 
 void PosProvider::addItemToOrderByBarcode(const QString &barcode, Completion done)
@@ -96,53 +94,59 @@ void PosProvider::addItemToOrderByBarcode(const QString &barcode, Completion don
 
 void PosProvider::addItemToOrderByBarcode(const QString &barcode, BarcodeCompletion done)
 {
-    // The back end refuses a code no product carries with a "not_found" error object; the open
-    // order exists (it was created there), so that refusal can only be about the code.
+    // The back end refuses a code no product carries with a "not_found" error; the open order
+    // exists (it was created there), so that refusal can only be about the code.
     auto unknown = std::make_shared<bool>(false);
-    lineOperation(
-        "add by barcode",
-        [done = std::move(done), unknown](bool applied) {
-            if (done)
-                done(applied    ? BarcodeOutcome::Added
-                     : *unknown ? BarcodeOutcome::UnknownCode
-                                : BarcodeOutcome::NotAdded);
-        },
-        [this, barcode](const QString &saleNo, QObject *context, auto handler) {
-            m_network.addItemsToCartByBarcode(saleNo, barcode, context, std::move(handler));
-        },
-        [this, unknown](const Json &answer) {
-            if (answer.is_object() && answer.contains("error") && !answer.contains("sale")) {
-                *unknown = answer["error"] == "not_found";
-                return false;
-            }
-            return updateOrder(answer);
-        });
+    enqueue({"add by barcode", m_order->saleNo(),
+             [this, barcode](const QString &saleNo, QObject *context, auto handler) {
+                 m_network.addItemsToCartByBarcode(saleNo, barcode, context, std::move(handler));
+             },
+             applyUpdate(),
+             [done = std::move(done), unknown](bool applied, const QString &) {
+                 if (done)
+                     done(applied    ? BarcodeOutcome::Added
+                          : *unknown ? BarcodeOutcome::UnknownCode
+                                     : BarcodeOutcome::NotAdded);
+             },
+             [unknown](const Json &answer) {
+                 *unknown = answer.is_object() && answer.value("error", Json()) == "not_found";
+             }});
 }
 
 void PosProvider::decreaseItemToOrder(int itemId, Completion done)
 {
-    lineOperation("decrease item", std::move(done),
-                  [this, itemId](const QString &saleNo, QObject *context, auto handler) {
-                      m_network.decreaseItemsToCart(saleNo, itemId, context, std::move(handler));
-                  });
+    enqueue({"decrease item", m_order->saleNo(),
+             [this, itemId](const QString &saleNo, QObject *context, auto handler) {
+                 m_network.decreaseItemsToCart(saleNo, itemId, context, std::move(handler));
+             },
+             applyUpdate(), withoutReason(std::move(done))});
 }
 
 void PosProvider::removeItemToOrder(int itemId, Completion done)
 {
-    lineOperation("remove item", std::move(done),
-                  [this, itemId](const QString &saleNo, QObject *context, auto handler) {
-                      m_network.removeItemsToCart(saleNo, itemId, context, std::move(handler));
-                  });
+    enqueue({"remove item", m_order->saleNo(),
+             [this, itemId](const QString &saleNo, QObject *context, auto handler) {
+                 m_network.removeItemsToCart(saleNo, itemId, context, std::move(handler));
+             },
+             applyUpdate(), withoutReason(std::move(done))});
 }
 
 void PosProvider::cancelOrder(Completion done)
 {
-    const QString saleNo = m_order->saleNo();
-    enqueue({"cancel", saleNo, false,
-             [this, saleNo](auto handler) {
-                 m_network.cancelOrderPost(saleNo, this, std::move(handler));
+    cancelOrder(withoutReason(std::move(done)));
+}
+
+void PosProvider::cancelOrder(RefusalCompletion done)
+{
+    enqueue({"cancel", m_order->saleNo(),
+             [this](const QString &saleNo, QObject *context, auto handler) {
+                 m_network.cancelOrderPost(saleNo, context, std::move(handler));
              },
-             [this](const Json &) {
+             [this](const Json &answer) {
+                 // The order as the back end now has it, when the answer carries it; a back end
+                 // that answers something else has cancelled it all the same.
+                 if (answer.contains("sale") && updateOrder(answer))
+                     return m_order->saleStatus() == cancelled;
                  m_order->m_saleStatus = cancelled;
                  notify();
                  return true;
@@ -152,19 +156,24 @@ void PosProvider::cancelOrder(Completion done)
 
 void PosProvider::generateBill(Completion done)
 {
-    enqueue({"bill", m_order->saleNo(), false,
-             [this](auto handler) {
+    enqueue({"bill", m_order->saleNo(),
+             [this](const QString &saleNo, QObject *context, auto handler) {
                  // Read when sent, so a line change answered just before is in the figures.
                  const OrderModel &o = *m_order;
                  m_network.generateBillPost(o.discountPercent(), o.discountTotal(), o.payType(),
-                                            o.saleNo(), o.subTotal(), o.taxAmount(),
-                                            o.totalAmount(), this, std::move(handler));
+                                            saleNo, o.subTotal(), o.taxAmount(), o.totalAmount(),
+                                            context, std::move(handler));
              },
-             [this](const Json &answer) { return updateOrder(answer); }, std::move(done)});
+             applyUpdate(), withoutReason(std::move(done))});
 }
 
 void PosProvider::enqueue(Call call)
 {
+    if (m_order->saleStatus() != draft) {
+        if (call.done)
+            call.done(false, {});
+        return;
+    }
     m_calls.push_back(std::move(call));
     sendNext();
 }
@@ -175,25 +184,31 @@ void PosProvider::sendNext()
         Call call = std::move(m_calls.front());
         m_calls.pop_front();
         // The order may have been replaced, billed or cancelled while this call waited.
-        if (m_order->saleNo() != call.saleNo ||
-            (call.draftOnly && m_order->saleStatus() != draft)) {
+        if (m_order->saleNo() != call.saleNo || m_order->saleStatus() != draft) {
             qCWarning(lcPos) << call.what << "not sent: the order changed while it waited";
             if (call.done)
-                call.done(false);
+                call.done(false, {});
             continue;
         }
         m_sending = true;
-        call.send([this, call](const NetworkUtils::Decoded &outcome) {
+        call.send(call.saleNo, this, [this, call](const NetworkUtils::Decoded &outcome) {
             m_sending = false;
             bool applied = false;
-            if (m_order->saleNo() != call.saleNo)
+            QString refusal;
+            if (m_order->saleNo() != call.saleNo) {
                 qCWarning(lcPos) << call.what << "answer dropped: its order is no longer open";
-            else if (!outcome.hasValue())
+            } else if (outcome.isRefused()) {
+                refusal = outcome.reason();
+                qCWarning(lcPos) << call.what << "refused by the back end:" << refusal;
+                if (call.refused)
+                    call.refused(outcome.refusedAnswer());
+            } else if (!outcome.hasValue()) {
                 qCWarning(lcPos) << call.what << "failed:" << outcome.reason();
-            else
+            } else {
                 applied = call.apply(outcome.value());
+            }
             if (call.done)
-                call.done(applied);
+                call.done(applied, refusal);
             sendNext();
         });
     }
@@ -202,21 +217,21 @@ void PosProvider::sendNext()
 bool PosProvider::updateOrder(const Json &answer, QString *error)
 {
     JsonReader read(answer, u"order-update answer"_s);
-    JsonReader sale(read.object("sale"), u"order-update answer's sale"_s);
+    const Json &saleObject = read.object("sale");
+    JsonReader sale(saleObject, u"order-update answer's sale"_s);
 
-    double subTotal = 0;
+    Money subTotal;
     if (const Json &value = sale.member("sub_total"); value.is_number()) {
         if (value.get<double>() != 0)
             sale.fail(u"\"sub_total\" must be a string unless it is 0"_s);
     } else {
-        subTotal = sale.requiredRealFromText("sub_total");
+        subTotal = sale.requiredMoneyFromText("sub_total");
     }
-    double tax = 0;
-    if (const Json &value = sale.member("tds_amount"); value.is_number())
-        tax = JsonConversions::roundHalfAwayFromZero(value.get<double>(), 2);
-    else
-        sale.fail(u"\"tds_amount\" must be a JSON number"_s);
+    const Money tax = sale.moneyFromNumber("tds_amount");
     const double discountPercent = sale.requiredRealFromText("discount_percent");
+    const auto hundredths = Money::percentHundredths(discountPercent);
+    if (!hundredths)
+        sale.fail(u"\"discount_percent\" must lie between 0 and 100"_s);
     const QString status = sale.text("status");
     read.adopt(sale);
 
@@ -235,21 +250,54 @@ bool PosProvider::updateOrder(const Json &answer, QString *error)
         return false;
     }
 
+    // A billed or cancelled order shows what the back end stored. Should a back end not send
+    // those figures readably, the rule the reference server applies gives the same ones.
+    std::optional<std::pair<Money, Money>> stored;
+    if (status != draft) {
+        JsonReader figures(saleObject, u"order-update answer's sale"_s);
+        const Money discountTotal = figures.requiredMoneyFromText("discount_total");
+        const Money total = figures.moneyFromNumber("total_amount");
+        if (figures.ok())
+            stored.emplace(discountTotal, total);
+        else
+            qCWarning(lcPos) << "stored figures unreadable, worked out instead:" << figures.error();
+    }
+
     m_order->m_subTotal = subTotal;
     m_order->m_taxAmount = tax;
-    m_order->m_discountPercent = discountPercent;
     m_order->m_saleStatus = status;
     m_order->setOrderDetailsList(*std::move(lines));
-    addDiscountToOrder(discountPercent);
+    if (stored) {
+        m_order->m_discountPercent = discountPercent;
+        m_order->m_discountTotal = stored->first;
+        m_order->m_totalAmount = stored->second;
+    } else {
+        applyDiscount(discountPercent, *hundredths);
+    }
     notify();
     return true;
 }
 
-void PosProvider::addDiscountToOrder(double percent)
+void PosProvider::applyDiscount(double percent, qint64 hundredths)
 {
     m_order->m_discountPercent = percent;
-    m_order->m_discountTotal = (m_order->m_subTotal * percent) / 100;
+    m_order->m_discountTotal = m_order->m_subTotal.percent(hundredths);
     m_order->m_totalAmount = m_order->m_subTotal - m_order->m_discountTotal;
+}
+
+void PosProvider::addDiscountToOrder(double percent)
+{
+    const QString &status = m_order->saleStatus();
+    if (!status.isEmpty() && status != draft) {
+        qCWarning(lcPos) << "no discount on an order that is" << status;
+        return;
+    }
+    const auto hundredths = Money::percentHundredths(percent);
+    if (!hundredths) {
+        qCWarning(lcPos) << "no discount of" << percent << "%";
+        return;
+    }
+    applyDiscount(percent, *hundredths);
     notify();
 }
 

@@ -21,6 +21,13 @@ class QJSEngine;
 /// The calls for the open order go out one after another, each when the previous answer is in,
 /// so the order shown is always the back end's latest. An answer is applied only while the order
 /// it was sent for (same sale number) is still open; one for an order since replaced is dropped.
+/// Every call is for a draft: once the order is billed or cancelled, a call still waiting is not
+/// sent. A refusal of the back end (NetworkUtils' refused outcome) is never applied.
+///
+/// Amounts are exact paise. A draft's discount and total are worked out here with the back end's
+/// own rule (discount = subtotal × percent ÷ 100, rounded half away from zero to the paisa), so
+/// the figures shown, sent with the bill and stored agree; a billed or cancelled order shows the
+/// figures the back end stored, never ones worked out afterwards.
 class PosProvider : public QObject
 {
     Q_OBJECT
@@ -74,20 +81,26 @@ public:
     Q_INVOKABLE void removeItemToOrder(int itemId) { removeItemToOrder(itemId, {}); }
     void removeItemToOrder(int itemId, Completion done);
 
-    /// Marks the order "cancelled" once the back end has answered; when it cannot be reached or
-    /// answers nonsense, the status stays and `done` gets false.
+    /// Cancels the open draft. An answer that carries the order is applied, status included; any
+    /// other answer marks it "cancelled". A refusal, no answer or one that is no JSON object leave
+    /// it as it was. `done` says whether the order is now cancelled.
     Q_INVOKABLE void cancelOrder() { cancelOrder(Completion{}); }
     void cancelOrder(Completion done);
+    /// The same, with the back end's reason when it refused.
+    void cancelOrder(RefusalCompletion done);
     /// Sends the order's figures, discount and pay type; the answer becomes the order.
     Q_INVOKABLE void generateBill() { generateBill(Completion{}); }
     void generateBill(Completion done);
 
-    /// Applies an order-update answer: subtotal, rounded tax, discount percent, status and lines,
-    /// then recomputes the totals. All or nothing: false, with nothing changed and nobody
-    /// notified, when a member breaks its conversion.
+    /// Applies an order-update answer: subtotal, tax (to the paisa), discount percent, status and
+    /// lines. A draft's discount and total are then worked out here; an order the back end has
+    /// billed or cancelled takes its stored "discount_total" and "total_amount". All or nothing:
+    /// false, with nothing changed and nobody notified, when a member breaks its conversion.
     bool updateOrder(const Json &answer, QString *error = nullptr);
-    /// discountTotal = subTotal × percent ÷ 100, totalAmount = subTotal − discountTotal; no
-    /// rounding, and the tax takes no part.
+    /// discountTotal = subTotal × percent ÷ 100 rounded half away from zero to the paisa,
+    /// totalAmount = subTotal − discountTotal; the tax takes no part. Only while the order is a
+    /// draft (or none is open): a billed or cancelled order keeps the back end's figures. A
+    /// percentage outside 0…100 changes nothing.
     Q_INVOKABLE void addDiscountToOrder(double percent);
     /// "cash", "card" or "upi".
     Q_INVOKABLE void addPayType(const QString &payType);
@@ -96,24 +109,30 @@ Q_SIGNALS:
     void changed();
 
 private:
-    /// One call for the open order, waiting for its turn.
+    using Send = std::function<void(const QString &saleNo, QObject *context,
+                                    NetworkUtils::Handler<NetworkUtils::Decoded>)>;
+
+    /// One call for the open draft, waiting for its turn.
     struct Call
     {
         const char *what;
         QString saleNo;
-        bool draftOnly;
-        std::function<void(NetworkUtils::Handler<NetworkUtils::Decoded>)> send;
+        Send send;
+        /// Applies the answer; false when it could not be.
         std::function<bool(const Json &)> apply;
-        Completion done;
+        RefusalCompletion done;
+        /// Sees the answer of a refusal before `done` does.
+        std::function<void(const Json &)> refused = {};
     };
 
-    using Send = std::function<void(const QString &saleNo, QObject *context,
-                                    NetworkUtils::Handler<NetworkUtils::Decoded>)>;
-    /// `apply` defaults to updateOrder().
-    void lineOperation(const char *what, Completion done, Send send,
-                       std::function<bool(const Json &)> apply = {});
+    /// Refused at once, with nothing sent, unless the open order is a draft.
     void enqueue(Call call);
     void sendNext();
+    /// An order-update answer applied through updateOrder().
+    [[nodiscard]] std::function<bool(const Json &)> applyUpdate();
+    [[nodiscard]] static RefusalCompletion withoutReason(Completion done);
+    /// Sets the discount and works out the draft's totals from it; no notification.
+    void applyDiscount(double percent, qint64 hundredths);
     void notify();
 
     NetworkUtils &m_network;

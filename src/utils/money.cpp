@@ -113,6 +113,14 @@ QString Money::toString() const
     return text;
 }
 
+QString Money::toShortString() const
+{
+    QString text = toString();
+    if (text.endsWith(u'0'))
+        text.chop(1);
+    return text;
+}
+
 Money Money::percent(qint64 hundredths) const
 {
     return scaled(hundredths, 10'000);

@@ -43,6 +43,9 @@ public:
     [[nodiscard]] double toDouble() const;
     /// "1234.50", "-0.05", "0.00": exactly two decimals, no sign for zero, no grouping.
     [[nodiscard]] Q_INVOKABLE QString toString() const;
+    /// How a product's price reads: toString() less a final zero decimal ("120.0", "99.5",
+    /// "45.25"), which is the shortest decimal form that keeps a fraction.
+    [[nodiscard]] QString toShortString() const;
 
     [[nodiscard]] constexpr bool isZero() const { return m_paise == 0; }
     [[nodiscard]] constexpr bool isNegative() const { return m_paise < 0; }

@@ -3,6 +3,7 @@
 #include "app_services.h"
 #include "auth_utils.h"
 #include "http_transport.h"
+#include "refusal_message.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -211,6 +212,21 @@ NetworkUtils::Decoded NetworkUtils::toDecoded(const Transport &transport, bool r
     return Decoded::value(*std::move(value));
 }
 
+std::optional<NetworkUtils::Decoded> NetworkUtils::toRefusal(const Transport &transport)
+{
+    if (transport.status != Transport::Status::Answered)
+        return std::nullopt;
+    const int status = transport.response.statusCode;
+    auto answer = JsonText::parse(transport.response.body);
+    const bool saysError =
+        answer && answer->is_object() && answer->contains("error") && !(*answer)["error"].is_null();
+    if (status >= 200 && status <= 299 && !saysError)
+        return std::nullopt;
+    Json body = answer ? *std::move(answer) : Json();
+    const QString message = refusalMessage(body);
+    return Decoded::refused(std::move(body), message);
+}
+
 NetworkUtils::Raw NetworkUtils::toRaw(const Transport &transport)
 {
     if (transport.status == Transport::Status::SocketFailure)
@@ -238,9 +254,14 @@ NetworkUtils::Strict NetworkUtils::toStrict(const Transport &transport, const ch
 void NetworkUtils::sendDecoded(const Request &request, bool requireObject, QObject *context,
                                Handler<Decoded> done)
 {
-    send(request, context, [requireObject, done = std::move(done)](const Transport &t) {
-        done(toDecoded(t, requireObject));
-    });
+    send(
+        request, context,
+        [requireObject, refusable = request.refusable, done = std::move(done)](const Transport &t) {
+            if (auto refusal = refusable ? toRefusal(t) : std::nullopt)
+                done(*refusal);
+            else
+                done(toDecoded(t, requireObject));
+        });
 }
 
 void NetworkUtils::sendRaw(const Request &request, QObject *context, Handler<Raw> done)
@@ -260,12 +281,17 @@ void NetworkUtils::sendStrict(const Request &request, const char *member, QObjec
 
 void NetworkUtils::sendStrictObject(const Request &request, QObject *context, Handler<Strict> done)
 {
-    send(request, context, [done = std::move(done)](const Transport &t) {
-        Strict outcome = toStrict(t, nullptr);
-        if (outcome.hasValue() && !outcome.value().is_object())
-            outcome = Strict::failure(u"the answer is not a JSON object"_s);
-        done(outcome);
-    });
+    send(request, context,
+         [refusable = request.refusable, done = std::move(done)](const Transport &t) {
+             if (auto refusal = refusable ? toRefusal(t) : std::nullopt) {
+                 done(*refusal);
+                 return;
+             }
+             Strict outcome = toStrict(t, nullptr);
+             if (outcome.hasValue() && !outcome.value().is_object())
+                 outcome = Strict::failure(u"the answer is not a JSON object"_s);
+             done(outcome);
+         });
 }
 
 void NetworkUtils::fetch(const QString &path, QObject *context, Handler<Raw> done)
@@ -323,6 +349,17 @@ Json lineBody(const QString &saleNo, const char *itemKey, const QString &item)
 }
 
 } // namespace
+
+NetworkUtils::Request NetworkUtils::orderCall(const QString &path, Json body, bool repeatable)
+{
+    Request request;
+    request.method = Method::Post;
+    request.path = path;
+    request.body = std::move(body);
+    request.repeatable = repeatable;
+    request.refusable = true;
+    return request;
+}
 
 void NetworkUtils::getCategories(int page, QObject *context, Handler<Raw> done)
 {
@@ -412,66 +449,63 @@ void NetworkUtils::createOrderPost(const QString &customerContact, const QString
     Json body = Json::object();
     body["customer_no"] = JsonText::fromQString(customerContact);
     body["customer_name"] = JsonText::fromQString(customerName);
-    sendStrictObject({Method::Post, u"pos/create-order"_s, std::move(body), true, true}, context,
+    sendStrictObject(orderCall(u"pos/create-order"_s, std::move(body), true), context,
                      std::move(done));
 }
 
 void NetworkUtils::addItemsToCart(const QString &saleNo, int itemId, QObject *context,
                                   Handler<Decoded> done)
 {
-    sendDecoded(
-        {Method::Post, u"pos/add-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))}, true,
-        context, std::move(done));
+    sendDecoded(orderCall(u"pos/add-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))),
+                true, context, std::move(done));
 }
 
 void NetworkUtils::addItemsToCartByBarcode(const QString &saleNo, const QString &barcode,
                                            QObject *context, Handler<Decoded> done)
 {
-    sendDecoded(
-        {Method::Post, u"pos/add-items-list-barcode"_s, lineBody(saleNo, "barcode", barcode)}, true,
-        context, std::move(done));
+    sendDecoded(orderCall(u"pos/add-items-list-barcode"_s, lineBody(saleNo, "barcode", barcode)),
+                true, context, std::move(done));
 }
 
 void NetworkUtils::decreaseItemsToCart(const QString &saleNo, int itemId, QObject *context,
                                        Handler<Decoded> done)
 {
     sendDecoded(
-        {Method::Post, u"pos/decrease-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))},
-        true, context, std::move(done));
+        orderCall(u"pos/decrease-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))), true,
+        context, std::move(done));
 }
 
 void NetworkUtils::removeItemsToCart(const QString &saleNo, int itemId, QObject *context,
                                      Handler<Decoded> done)
 {
-    sendDecoded(
-        {Method::Post, u"pos/delete-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))},
-        true, context, std::move(done));
+    sendDecoded(orderCall(u"pos/delete-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))),
+                true, context, std::move(done));
 }
 
 void NetworkUtils::cancelOrderPost(const QString &saleNo, QObject *context, Handler<Decoded> done)
 {
     Json body = Json::object();
     body["saleno"] = JsonText::fromQString(saleNo);
-    sendDecoded({Method::Post, u"pos/cancel-order"_s, std::move(body), true, true}, true, context,
+    sendDecoded(orderCall(u"pos/cancel-order"_s, std::move(body), true), true, context,
                 std::move(done));
 }
 
-void NetworkUtils::generateBillPost(double discountPercent, double discountTotal,
-                                    const QString &payType, const QString &saleNo, double subTotal,
-                                    double taxAmount, double total, QObject *context,
+void NetworkUtils::generateBillPost(double discountPercent, Money discountTotal,
+                                    const QString &payType, const QString &saleNo, Money subTotal,
+                                    Money taxAmount, Money total, QObject *context,
                                     Handler<Decoded> done)
 {
     // Stored as doubles, so the writer gives each the shortest form that reads back, with ".0"
-    // on whole values.
+    // on whole values: 4073 paise goes out as 40.73.
     Json body = Json::object();
     body["saleno"] = JsonText::fromQString(saleNo);
-    body["subtotal"] = subTotal;
-    body["tdsamount"] = taxAmount;
-    body["total"] = total;
-    body["discounttotal"] = discountTotal;
+    body["subtotal"] = subTotal.toDouble();
+    body["tdsamount"] = taxAmount.toDouble();
+    body["total"] = total.toDouble();
+    body["discounttotal"] = discountTotal.toDouble();
     body["discountpercent"] = discountPercent;
     body["pay"] = JsonText::fromQString(payType);
-    sendDecoded({Method::Post, u"pos/generate-bill"_s, std::move(body), true, true}, true, context,
+    sendDecoded(orderCall(u"pos/generate-bill"_s, std::move(body), true), true, context,
                 std::move(done));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json.h"
+#include "money.h"
 #include "network_configuration.h"
 #include "outcome.h"
 
@@ -115,6 +116,8 @@ public:
     // the bill with the whole order after the change. Create-order, cancel and the bill are
     // repeatable: sent again with the same body after an exchange that brought no answer, they
     // carry the same Idempotency-Key, so a back end that did act the first time does not act twice.
+    // Every order call ends refused when the back end answers with a status outside 2xx or with
+    // an "error" member: such an answer is never taken for the order.
     /// Strict, object: "saleno", "customerContact", "customerName", "saleStatus".
     void createOrderPost(const QString &customerContact, const QString &customerName,
                          QObject *context, Handler<Strict> done);
@@ -126,8 +129,9 @@ public:
     void removeItemsToCart(const QString &saleNo, int itemId, QObject *context,
                            Handler<Decoded> done);
     void cancelOrderPost(const QString &saleNo, QObject *context, Handler<Decoded> done);
-    void generateBillPost(double discountPercent, double discountTotal, const QString &payType,
-                          const QString &saleNo, double subTotal, double taxAmount, double total,
+    /// The amounts go out as JSON numbers, each the double nearest the exact amount.
+    void generateBillPost(double discountPercent, Money discountTotal, const QString &payType,
+                          const QString &saleNo, Money subTotal, Money taxAmount, Money total,
                           QObject *context, Handler<Decoded> done);
     /// Decoded: an array of suggestion objects.
     void getCustomerSuggestions(const QString &text, QObject *context, Handler<Decoded> done);
@@ -155,7 +159,12 @@ protected:
         bool contentType = true;
         /// Repeating it after an exchange without an answer reuses its Idempotency-Key.
         bool repeatable = false;
+        /// An order call: an answer with a status outside 2xx or an "error" member is the back
+        /// end's refusal, never a value.
+        bool refusable = false;
     };
+    /// An order call: a POST whose refusals are told apart from answers.
+    [[nodiscard]] static Request orderCall(const QString &path, Json body, bool repeatable = false);
 
     /// How the exchange itself ended, before any operation reads the body.
     struct Transport
@@ -186,6 +195,8 @@ protected:
     [[nodiscard]] static Decoded toDecoded(const Transport &transport, bool requireObject);
     [[nodiscard]] static Raw toRaw(const Transport &transport);
     [[nodiscard]] static Strict toStrict(const Transport &transport, const char *member);
+    /// The refusal an order call's answer holds, if it is one.
+    [[nodiscard]] static std::optional<Decoded> toRefusal(const Transport &transport);
 
 private:
     /// The Idempotency-Key for a request that changes something: a new one, or for a repeatable

@@ -19,7 +19,8 @@ enum class NetworkFault
 
 /// What a back-end call yields. Decoded and raw calls end in a value, `NetworkError` (the back end
 /// could not be reached) or nothing (any other failure); strict calls end in a value or a failure.
-/// One type carries all of them, so that every caller spells out each case it can meet.
+/// The order calls may also end refused: the back end answered, and said no. One type carries all
+/// of them, so that every caller spells out each case it can meet.
 template <typename T> class Outcome
 {
 public:
@@ -28,7 +29,8 @@ public:
         Value,
         NetworkError,
         Nothing,
-        Failure
+        Failure,
+        Refused
     };
 
     using Fault = NetworkFault;
@@ -46,16 +48,26 @@ public:
     {
         return Outcome(Kind::Failure, {}, std::move(why), fault);
     }
+    /// `answer` as the back end sent it (a default T when it was unreadable); `message` its own
+    /// words for the cashier, empty when it gave none.
+    static Outcome refused(T answer, QString message)
+    {
+        return Outcome(Kind::Refused, std::move(answer), std::move(message), Fault::None);
+    }
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] bool hasValue() const { return m_kind == Kind::Value; }
     [[nodiscard]] bool isNetworkError() const { return m_kind == Kind::NetworkError; }
     [[nodiscard]] bool isNothing() const { return m_kind == Kind::Nothing; }
     [[nodiscard]] bool isFailure() const { return m_kind == Kind::Failure; }
+    [[nodiscard]] bool isRefused() const { return m_kind == Kind::Refused; }
 
     /// Only meaningful when hasValue().
     [[nodiscard]] const T &value() const { return *m_value; }
-    /// Why there is no value, for diagnostics; never shown to the cashier.
+    /// What the back end answered with its refusal; only meaningful when isRefused().
+    [[nodiscard]] const T &refusedAnswer() const { return *m_value; }
+    /// Why there is no value. For a refusal the back end's own message, which the cashier may
+    /// see; otherwise for diagnostics only.
     [[nodiscard]] const QString &reason() const { return m_reason; }
     [[nodiscard]] Fault fault() const { return m_fault; }
 

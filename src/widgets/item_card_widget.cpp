@@ -1,7 +1,5 @@
 #include "item_card_widget.h"
 
-#include "utils/json.h"
-
 bool ItemCardWidgetState::_addItems(int configProductId)
 {
     if (!m_pos || !m_pos->order() || m_pos->order()->saleStatus() != PosProvider::draft) {
@@ -15,12 +13,6 @@ bool ItemCardWidgetState::_addItems(int configProductId)
             toasts->show(applied ? itemAdded : itemNotAdded);
     });
     return true;
-}
-
-QString ItemCardWidgetState::priceText(double price)
-{
-    // The wire writer's form is exactly the shortest round trip with ".0" on whole values.
-    return QString::fromUtf8(JsonText::serialize(Json(price)));
 }
 
 void ItemCardWidgetState::toast(const QString &text) const

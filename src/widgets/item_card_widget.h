@@ -28,9 +28,6 @@ public:
     /// draft order is open; returns whether the call was sent.
     Q_INVOKABLE bool _addItems(int configProductId);
 
-    /// A price in its shortest exact decimal form, always with a fraction (120 shows "120.0").
-    Q_INVOKABLE [[nodiscard]] static QString priceText(double price);
-
 Q_SIGNALS:
     void servicesChanged();
 

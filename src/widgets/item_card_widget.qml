@@ -10,15 +10,13 @@ AbstractButton {
 
     required property int configProductId
     required property string productName
-    required property double productPrice
+    required property string productPriceText
     // Shared by the tiles of one grid.
     required property ItemCardWidgetState cardState
 
-    readonly property string priceText: cardState ? cardState.priceText(productPrice) : ""
-
     Accessible.role: Accessible.Button
     Accessible.name: productName
-    Accessible.description: "\u20B9 " + priceText
+    Accessible.description: "\u20B9 " + productPriceText
     Accessible.onPressAction: clicked()
 
     onClicked: cardState._addItems(configProductId)
@@ -80,7 +78,7 @@ AbstractButton {
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.priceText
+                text: root.productPriceText
                 color: "#C1360C"
                 font.bold: true
                 font.pixelSize: 15

@@ -54,14 +54,14 @@ ColumnLayout {
         delegate: BillLine {
             required property string serviceName
             required property int servicesQuantity
-            required property double price
-            required property double amount
+            required property money price
+            required property money amount
 
             width: ListView.view.width
             itemText: serviceName
             qtyText: String(servicesQuantity)
-            priceText: SaleFormat.amount(price)
-            totalText: SaleFormat.amount(amount)
+            priceText: price.text
+            totalText: amount.text
         }
     }
 
@@ -69,13 +69,13 @@ ColumnLayout {
         Layout.fillWidth: true
         color: "#9E9E9E"
         label: "Subtotal"
-        value: SaleFormat.amount(root.order ? root.order.subTotal : 0)
+        value: root.order ? root.order.subTotal.text : "0.00"
     }
     SummaryRow {
         Layout.fillWidth: true
         color: "#9E9E9E"
         label: "TAX "
-        value: SaleFormat.amount(root.order ? root.order.taxAmount : 0)
+        value: root.order ? root.order.taxAmount.text : "0.00"
     }
     SummaryRow {
         objectName: "discountRow"
@@ -83,7 +83,7 @@ ColumnLayout {
         implicitHeight: 44
         color: "#9E9E9E"
         label: "Discount(%) "
-        value: SaleFormat.amount(root.order ? root.order.discountTotal : 0)
+        value: root.order ? root.order.discountTotal.text : "0.00"
 
         Repeater {
             model: [0, 10, 20]
@@ -103,7 +103,7 @@ ColumnLayout {
         Layout.fillWidth: true
         color: "#9E9E9E"
         label: "Total "
-        value: SaleFormat.amount(root.order ? root.order.totalAmount : 0)
+        value: root.order ? root.order.totalAmount.text : "0.00"
     }
 
     RowLayout {

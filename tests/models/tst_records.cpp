@@ -17,13 +17,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+/// A property's value as the tables write it: amounts as their text.
+QVariant shown(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>().toString();
+    return value;
+}
+
 /// Every readable property of a record, as QML would see it.
 QVariantMap propertiesOf(const QMetaObject &meta, const void *gadget)
 {
     QVariantMap map;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
         map.insert(QString::fromLatin1(meta.property(i).name()),
-                   meta.property(i).readOnGadget(gadget));
+                   shown(meta.property(i).readOnGadget(gadget)));
     return map;
 }
 
@@ -38,8 +46,7 @@ QString describe(const OrderDetailsModel &line)
 {
     return u"%1 x%2 @%3 =%4"_s.arg(line.serviceName())
         .arg(line.servicesQuantity())
-        .arg(line.price())
-        .arg(line.amount());
+        .arg(line.price().toString(), line.amount().toString());
 }
 
 /// Makes the record `kind` names from `json`; its properties, or nullopt when it cannot be made.
@@ -65,7 +72,7 @@ std::optional<QVariantMap> make(const QString &kind, const Json &json)
         const QMetaObject &meta = OrderModel::staticMetaObject;
         for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
             map.insert(QString::fromLatin1(meta.property(i).name()),
-                       meta.property(i).read(order.get()));
+                       shown(meta.property(i).read(order.get())));
         QStringList lines;
         for (const auto &line : order->orderDetailsList())
             lines << describe(line);
@@ -144,7 +151,8 @@ private Q_SLOTS:
              {"configProductId", 9},
              {"productName", "Green tea"},
              {"productDescription", "Loose"},
-             {"productPrice", 45.5},
+             {"productPrice", "45.50"},
+             {"productPriceText", "45.5"},
              {"productHsnCode", "0902"},
              {"productSku", "GT-1"},
              {"categoryId", 3},
@@ -153,10 +161,12 @@ private Q_SLOTS:
              {"unitShortForm", "kg"},
              {"barcode", "890123"}});
         row("product: everything absent", "product", j("{}"),
-            {{"productId", 0}, {"configProductId", 0}, {"productPrice", 0.0}, {"barcode", ""}});
+            {{"productId", 0}, {"configProductId", 0}, {"productPrice", "0.00"}, {"barcode", ""}});
         row("product: null barcode", "product", j(R"({"barcode":null})"), {{"barcode", ""}});
         row("product: price with exponent", "product", j(R"({"price":"1.5e2"})"),
-            {{"productPrice", 150.0}});
+            {{"productPrice", "150.00"}});
+        row("product: price past the paisa rounds", "product", j(R"({"price":"45.255"})"),
+            {{"productPrice", "45.26"}});
         row("product: id as number", "product", j(R"({"product_id":15})"), broken);
         row("product: price as number", "product", j(R"({"price":45.5})"), broken);
         row("product: price with comma", "product", j(R"({"price":"45,50"})"), broken);
@@ -177,8 +187,8 @@ private Q_SLOTS:
             {{"serviceId", 12},
              {"serviceName", "Tea"},
              {"servicesQuantity", 2},
-             {"amount", 90.0},
-             {"price", 45.0}});
+             {"amount", "90.00"},
+             {"price", "45.00"}});
         auto lineWith = [&](const char *key, const Json &value) {
             Json json = Json::parse(line);
             if (value.is_discarded())
@@ -197,7 +207,7 @@ private Q_SLOTS:
         const char *salesLine = R"({"service_id":12,"services_quantity":2,"amount":"90.00",
                                     "services_price":"45.00","product":{"name":"Tea"}})";
         row("sales line: name from product, price from services_price", "sales line", j(salesLine),
-            {{"serviceName", "Tea"}, {"price", 45.0}, {"amount", 90.0}});
+            {{"serviceName", "Tea"}, {"price", "45.00"}, {"amount", "90.00"}});
         row("sales line: no product", "sales line",
             j(R"({"service_id":12,"services_quantity":2,"amount":"90.00","services_price":"45.00"})"),
             broken);
@@ -218,13 +228,13 @@ private Q_SLOTS:
              {"customerContact", "9876543210"},
              {"customerName", "Ravi"},
              {"saleStatus", "draft"},
-             {"totalAmount", 180.0},
-             {"subTotal", 200.0},
-             {"taxAmount", 3.5},
+             {"totalAmount", "180.00"},
+             {"subTotal", "200.00"},
+             {"taxAmount", "3.50"},
              {"discountPercent", 10.0},
-             {"discountTotal", 20.0},
+             {"discountTotal", "20.00"},
              {"payType", "card"},
-             {"lines", QStringList{"Tea x2 @45 =90"}}});
+             {"lines", QStringList{"Tea x2 @45.00 =90.00"}}});
         row("order: no pay_by gives no pay type", "order",
             salesOrderWith([](Json &o) { o.erase("pay_by"); }), {{"payType", ""}});
         row("order: total as number", "order",
@@ -261,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(order->saleNo(), QString());
         QCOMPARE(order->saleStatus(), QString());
         QCOMPARE(order->payType(), u"cash"_s);
-        QCOMPARE(order->totalAmount(), 0.0);
+        QCOMPARE(order->totalAmount(), Money());
         QVERIFY(order->orderDetailsList().isEmpty());
     }
 
@@ -332,25 +342,6 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(std::optional<int>, expected);
         QCOMPARE(JsonConversions::parseDecimalInteger(text.toStdString()), expected);
-    }
-
-    void roundingToCents_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<double>("rounded");
-        QTest::newRow("half up though stored below") << 12.345 << 12.35;
-        QTest::newRow("whole") << 7.0 << 7.0;
-        QTest::newRow("below half") << 12.344 << 12.34;
-        QTest::newRow("negative half away from zero") << -2.675 << -2.68;
-        QTest::newRow("carry") << 9.995 << 10.0;
-        QTest::newRow("short already") << 0.1 << 0.1;
-    }
-
-    void roundingToCents()
-    {
-        QFETCH(double, value);
-        QFETCH(double, rounded);
-        QCOMPARE(JsonConversions::roundHalfAwayFromZero(value, 2), rounded);
     }
 
     void customerSuggestions_data()

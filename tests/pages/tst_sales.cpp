@@ -261,8 +261,13 @@ private Q_SLOTS:
         QCOMPARE(withPercent("12.5"), u"12.5"_s);
         QCOMPARE(withPercent("0"), u"0.0"_s);
         QCOMPARE(withPercent("10"), u"10.0"_s);
-        QCOMPARE(SalesWidgetRules::amount(180), u"180.00"_s);
-        QCOMPARE(SalesWidgetRules::amount(qQNaN()), u"0.00"_s);
+        // The list shows the figures the back end stored, as they stand.
+        auto stored = order("S1");
+        stored["total_amount"] = "40.72";
+        stored["discount_total"] = "4.53";
+        const auto record = OrderModel::fromJson(stored);
+        QCOMPARE(record->totalAmount().toString(), u"40.72"_s);
+        QCOMPARE(record->discountTotal().toString(), u"4.53"_s);
     }
 
     void loadDraftIntoTill()

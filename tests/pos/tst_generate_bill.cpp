@@ -189,19 +189,13 @@ private Q_SLOTS:
         QVERIFY(pos.createOrder(SaleAnswers::created()));
         QVERIFY(pos.updateOrder(SaleAnswers::update()));
         pos.addDiscountToOrder(10);
-        QCOMPARE(SaleFormat::amount(pos.order()->subTotal()), u"200.00"_s);
-        QCOMPARE(SaleFormat::amount(pos.order()->discountTotal()), u"20.00"_s);
-        QCOMPARE(SaleFormat::amount(pos.order()->totalAmount()), u"180.00"_s);
+        QCOMPARE(pos.order()->subTotal().toString(), u"200.00"_s);
+        QCOMPARE(pos.order()->discountTotal().toString(), u"20.00"_s);
+        QCOMPARE(pos.order()->totalAmount().toString(), u"180.00"_s);
         QCOMPARE(SaleFormat::percent(pos.order()->discountPercent()), u"10.0"_s);
         QCOMPARE(m_bed->server.requests().size(), 0u);
 
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        const QList<QPair<double, QString>> amounts = {
-            {0, u"0.00"_s},      {44.4, u"44.40"_s},        {11.106, u"11.11"_s},
-            {-0.001, u"0.00"_s}, {1e9, u"1000000000.00"_s}, {nan, u"0.00"_s},
-        };
-        for (const auto &[value, text] : amounts)
-            QCOMPARE(SaleFormat::amount(value), text);
         const QList<QPair<double, QString>> percents = {
             {0, u"0.0"_s}, {20, u"20.0"_s}, {12.5, u"12.5"_s}, {0.1, u"0.1"_s}, {nan, u"0.0"_s},
         };

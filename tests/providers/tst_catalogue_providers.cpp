@@ -1,8 +1,8 @@
 #include "fixture_server.h"
-#include "test_services.h"
 #include "providers/categories_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/product_units_provider.h"
+#include "test_services.h"
 #include "utils/network_utils.h"
 #include "wait.h"
 
@@ -199,7 +199,7 @@ private Q_SLOTS:
                 property int count: CategoriesProvider.categoriesList.count
                 property int active: CategoriesProvider.activeCategoryId
                 property string line: PosProvider.order.orderDetailsList.get(0).serviceName
-                property real total: PosProvider.order.totalAmount
+                property string total: PosProvider.order.totalAmount.text
                 property string payType: PosProvider.order.payType
             })",
                           QUrl());
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(object->property("count").toInt(), 2);
         QCOMPARE(object->property("active").toInt(), 4);
         QCOMPARE(object->property("line").toString(), u"Tea"_s);
-        QCOMPARE(object->property("total").toDouble(), 90.0);
+        QCOMPARE(object->property("total").toString(), u"90.00"_s);
 
         pos->addPayType(u"upi"_s);
         QCOMPARE(object->property("payType").toString(), u"upi"_s);

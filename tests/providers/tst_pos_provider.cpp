@@ -49,11 +49,9 @@ QString snapshot(const PosProvider &pos)
         lines << u"%1x%2"_s.arg(line.serviceName()).arg(line.servicesQuantity());
     return u"%1 %2 sub=%3 tax=%4 disc=%5%/%6 total=%7 pay=%8 [%9]"_s
         .arg(order.saleNo(), order.saleStatus())
-        .arg(order.subTotal())
-        .arg(order.taxAmount())
+        .arg(order.subTotal().toString(), order.taxAmount().toString())
         .arg(order.discountPercent())
-        .arg(order.discountTotal())
-        .arg(order.totalAmount())
+        .arg(order.discountTotal().toString(), order.totalAmount().toString())
         .arg(order.payType(), lines.join(u','));
 }
 
@@ -91,7 +89,7 @@ private Q_SLOTS:
     void aNewHolderHasNoOrder()
     {
         PosProvider &pos = m_services->pos();
-        QCOMPARE(snapshot(pos), u"  sub=0 tax=0 disc=0%/0 total=0 pay=cash []"_s);
+        QCOMPARE(snapshot(pos), u"  sub=0.00 tax=0.00 disc=0%/0.00 total=0.00 pay=cash []"_s);
     }
 
     void lineOperationsNeedADraft_data()
@@ -133,17 +131,24 @@ private Q_SLOTS:
         const QString refused;
         row("own totals from sub_total text and discount",
             update({{"sub_total", "200.00"}, {"discount_percent", "10"}, {"tds_amount", 0}}),
-            u"S-1 draft sub=200 tax=0 disc=10%/20 total=180 pay=cash [Teax2]"_s);
+            u"S-1 draft sub=200.00 tax=0.00 disc=10%/20.00 total=180.00 pay=cash [Teax2]"_s);
         row("sub_total the number 0, no lines", update({{"sub_total", 0}}, Json::array()),
-            u"S-1 draft sub=0 tax=4.5 disc=0%/0 total=0 pay=cash []"_s);
+            u"S-1 draft sub=0.00 tax=4.50 disc=0%/0.00 total=0.00 pay=cash []"_s);
         row("sub_total the number 0.0", update({{"sub_total", 0.0}}, Json::array()),
-            u"S-1 draft sub=0 tax=4.5 disc=0%/0 total=0 pay=cash []"_s);
+            u"S-1 draft sub=0.00 tax=4.50 disc=0%/0.00 total=0.00 pay=cash []"_s);
         row("tax rounded half up", update({{"tds_amount", 12.345}}),
-            u"S-1 draft sub=90 tax=12.35 disc=0%/0 total=90 pay=cash [Teax2]"_s);
+            u"S-1 draft sub=90.00 tax=12.35 disc=0%/0.00 total=90.00 pay=cash [Teax2]"_s);
         row("whole tax", update({{"tds_amount", 7}}),
-            u"S-1 draft sub=90 tax=7 disc=0%/0 total=90 pay=cash [Teax2]"_s);
-        row("status from the answer", update({{"status", "invoiced"}}),
-            u"S-1 invoiced sub=90 tax=4.5 disc=0%/0 total=90 pay=cash [Teax2]"_s);
+            u"S-1 draft sub=90.00 tax=7.00 disc=0%/0.00 total=90.00 pay=cash [Teax2]"_s);
+        // A billed order shows what the back end stored, not a figure worked out here.
+        row("status from the answer, stored figures", update({{"status", "invoiced"}}),
+            u"S-1 invoiced sub=90.00 tax=4.50 disc=0%/7.00 total=999.00 pay=cash [Teax2]"_s);
+        row("stored figures unreadable: worked out",
+            update({{"status", "cancelled"}, {"total_amount", "999"}}),
+            u"S-1 cancelled sub=90.00 tax=4.50 disc=0%/0.00 total=90.00 pay=cash [Teax2]"_s);
+        row("discount rounded to the paisa",
+            update({{"sub_total", "45.25"}, {"discount_percent", "10"}}),
+            u"S-1 draft sub=45.25 tax=4.50 disc=10%/4.53 total=40.72 pay=cash [Teax2]"_s);
         row("sub_total a number other than 0", update({{"sub_total", 90}}), refused);
         row(
             "sub_total absent",
@@ -156,6 +161,7 @@ private Q_SLOTS:
         row("sub_total not a number text", update({{"sub_total", "ninety"}}), refused);
         row("tax as text", update({{"tds_amount", "4.5"}}), refused);
         row("discount as number", update({{"discount_percent", 10}}), refused);
+        row("discount above 100 %", update({{"discount_percent", "150"}}), refused);
         row("no status", update({{"status", nullptr}}), refused);
         row("no sale", Json{{"saleDetails", Json::array()}}, refused);
         row("lines not a list", update({}, Json::object()), refused);
@@ -176,8 +182,8 @@ private Q_SLOTS:
         const bool ok = pos.updateOrder(Json::parse(answer.toStdString()));
         QCOMPARE(ok, !expected.isEmpty());
         QCOMPARE(snapshot(pos), ok ? expected : before);
-        // Once for the recomputed totals, once for the rest; never for a refused answer.
-        QCOMPARE(changed.size(), ok ? 2 : 0);
+        // Once for the whole change; never for a refused answer.
+        QCOMPARE(changed.size(), ok ? 1 : 0);
     }
 
     void discountArithmetic()
@@ -187,10 +193,18 @@ private Q_SLOTS:
         QVERIFY(pos.updateOrder(update({{"sub_total", "55.5"}})));
         QSignalSpy changed(&pos, &PosProvider::changed);
         pos.addDiscountToOrder(20);
-        QCOMPARE(pos.order()->discountTotal(), 11.1);
-        QCOMPARE(pos.order()->totalAmount(), 44.4);
-        QCOMPARE(pos.order()->taxAmount(), 4.5); // no part of the total
+        QCOMPARE(pos.order()->discountTotal().toString(), u"11.10"_s);
+        QCOMPARE(pos.order()->totalAmount().toString(), u"44.40"_s);
+        QCOMPARE(pos.order()->taxAmount().toString(), u"4.50"_s); // no part of the total
         QCOMPARE(changed.size(), 1);
+
+        // Neither a percentage off the scale nor a billed order takes a discount.
+        pos.addDiscountToOrder(120);
+        QVERIFY(pos.updateOrder(update({{"sub_total", "55.5"}, {"status", "invoiced"}})));
+        pos.addDiscountToOrder(10);
+        QCOMPARE(snapshot(pos),
+                 u"S-1 invoiced sub=55.50 tax=4.50 disc=0%/7.00 total=999.00 pay=cash [Teax2]"_s);
+        QCOMPARE(changed.size(), 2);
     }
 
     void aLineChangeBringsTheBackEndsOrder()
@@ -205,7 +219,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_server->requests().at(0).body, R"({"saleNo":"S-1","itemId":"12"})");
         QCOMPARE(snapshot(pos),
-                 u"S-1 draft sub=135 tax=4.5 disc=5%/6.75 total=128.25 pay=cash [Teax2]"_s);
+                 u"S-1 draft sub=135.00 tax=4.50 disc=5%/6.75 total=128.25 pay=cash [Teax2]"_s);
         QVERIFY(changed.size() > 0);
     }
 
@@ -306,32 +320,70 @@ private Q_SLOTS:
 
     void cancelMarksOnlyWhatTheBackEndCancelled_data()
     {
-        QTest::addColumn<int>("answer"); // 0 dead, 1 HTML, 2 JSON object
-        QTest::addColumn<QString>("status");
-        QTest::newRow("answered") << 2 << u"cancelled"_s;
-        QTest::newRow("back end unreachable") << 0 << u"draft"_s;
-        QTest::newRow("HTML page") << 1 << u"draft"_s;
+        QTest::addColumn<int>("httpStatus"); // 0: nobody listens
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // the order afterwards
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("applied"); // the answer was taken, so observers heard of it
+
+        const QString draftOrder =
+            u"S-1 draft sub=90.00 tax=4.50 disc=10%/9.00 total=81.00 pay=cash [Teax2]"_s;
+        auto row = [](const char *name, int status, const Json &body, const QString &expected,
+                      bool applied, const QString &refusal = {}) {
+            QTest::newRow(name) << status << QByteArray::fromStdString(body.dump()) << expected
+                                << refusal << applied;
+        };
+        row("a plain answer", 200, Json{{"ok", true}},
+            u"S-1 cancelled sub=90.00 tax=4.50 disc=10%/9.00 total=81.00 pay=cash [Teax2]"_s, true);
+        row("the cancelled order, stored figures", 200,
+            update({{"status", "cancelled"}, {"discount_total", "0"}, {"total_amount", 90}}),
+            u"S-1 cancelled sub=90.00 tax=4.50 disc=0%/0.00 total=90.00 pay=cash [Teax2]"_s, true);
+        row("the order still a draft", 200, update({{"discount_percent", "10"}}), draftOrder, true);
+        row("refused with a reason", 409,
+            Json{{"status", 409},
+                 {"error", "not_draft"},
+                 {"message", "the order is invoiced and can no longer change"}},
+            draftOrder, false, u"the order is invoiced and can no longer change"_s);
+        row("an error member in a 200", 200, Json{{"error", "locked"}}, draftOrder, false);
+        row("a status outside 2xx", 500, Json::object(), draftOrder, false);
+        row("back end unreachable", 0, Json(), draftOrder, false);
+        QTest::newRow("HTML page")
+            << 200 << QByteArray("<html></html>") << draftOrder << QString() << false;
     }
 
     void cancelMarksOnlyWhatTheBackEndCancelled()
     {
-        QFETCH(int, answer);
-        QFETCH(QString, status);
+        QFETCH(int, httpStatus);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QFETCH(QString, refusal);
+        QFETCH(bool, applied);
         PosProvider &pos = m_services->pos();
         QVERIFY(pos.createOrder(created("S-1")));
-        if (answer == 0)
+        QVERIFY(pos.updateOrder(update()));
+        pos.addDiscountToOrder(10);
+        if (httpStatus == 0)
             m_server.reset();
-        else if (answer == 1)
-            m_server->answerOthers({200, "<html></html>", "text/html"});
         else
-            m_server->answer("POST", "pos/cancel-order", {200, R"({"ok":true})"});
+            m_server->answer("POST", "pos/cancel-order", {httpStatus, body.toStdString()});
 
         QSignalSpy changed(&pos, &PosProvider::changed);
-        QCOMPARE(complete([&](auto done) { pos.cancelOrder(done); }), answer == 2);
-        QCOMPARE(pos.order()->saleStatus(), status);
-        QCOMPARE(changed.size(), answer == 2 ? 1 : 0);
-        if (answer == 2)
+        std::optional<std::pair<bool, QString>> done;
+        pos.cancelOrder([&](bool ok, const QString &why) { done.emplace(ok, why); });
+        QVERIFY(spinUntilSet(done, 10000));
+        QCOMPARE(snapshot(pos), expected);
+        QCOMPARE(done->first, pos.order()->saleStatus() == u"cancelled"_s);
+        QCOMPARE(done->second, refusal);
+        QCOMPARE(changed.size(), applied ? 1 : 0);
+        if (httpStatus != 0)
             QCOMPARE(m_server->requests().at(0).body, R"({"saleno":"S-1"})");
+
+        // Only a draft is cancelled: once the order is not, nothing more is sent.
+        const auto sent = httpStatus != 0 ? m_server->requests().size() : 0u;
+        if (pos.order()->saleStatus() != PosProvider::draft) {
+            QCOMPARE(complete([&](auto d) { pos.cancelOrder(d); }), false);
+            QCOMPARE(m_server->requests().size(), sent);
+        }
     }
 
     void theBillSendsTheOrdersFigures()
@@ -371,12 +423,13 @@ private Q_SLOTS:
 
         QSignalSpy recordChanged(order.get(), &OrderModel::changed);
         pos.addDiscountToOrder(20);
-        QCOMPARE(order->discountTotal(), 40.0); // the sales list's record changed in place
+        QCOMPARE(order->discountTotal().toString(), u"40.00"_s); // the record changed in place
         QCOMPARE(recordChanged.size(), 1);
 
         // A new order keeps the totals and pay type on show, but leaves the record alone.
         QVERIFY(pos.createOrder(created("S-8")));
-        QCOMPARE(snapshot(pos), u"S-8 draft sub=200 tax=0 disc=20%/40 total=160 pay=card []"_s);
+        QCOMPARE(snapshot(pos),
+                 u"S-8 draft sub=200.00 tax=0.00 disc=20%/40.00 total=160.00 pay=card []"_s);
         QCOMPARE(order->saleNo(), u"S-7"_s);
         QCOMPARE(order->customerName(), u"Asha"_s);
         pos.addPayType(u"cash"_s);
@@ -399,9 +452,9 @@ private Q_SLOTS:
     {
         PosProvider &pos = m_services->pos();
         QVERIFY(pos.createOrder(created("S-1")));
-        m_server->answer("POST", "pos/generate-bill",
-                         {200, text(update({{"status", "invoiced"}})), "application/json", {},
-                          false, 200});
+        m_server->answer(
+            "POST", "pos/generate-bill",
+            {200, text(update({{"status", "invoiced"}})), "application/json", {}, false, 200});
         std::optional<bool> billed, added;
         pos.generateBill([&](bool ok) { billed = ok; });
         pos.addItemToOrder(12, [&](bool ok) { added = ok; });
@@ -420,7 +473,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("reachesBackEnd");
         QTest::newRow("dropped after the back end answered")
             << FaultProxy::Mode::DropAfterForward << 1;
-        QTest::newRow("dropped before it was passed on") << FaultProxy::Mode::DropBeforeForward << 0;
+        QTest::newRow("dropped before it was passed on")
+            << FaultProxy::Mode::DropBeforeForward << 0;
     }
 
     void droppedConnectionsSendEachActionOnce()

@@ -30,7 +30,7 @@ TestCase {
             height: 120
             configProductId: 7
             productName: "Masala Chai With A Name Long Enough To Need Three Lines Or More"
-            productPrice: 120
+            productPriceText: "120.0"
             cardState: ItemCardWidgetState {
                 pos: PosProvider
                 toasts: Toasts

@@ -19,14 +19,19 @@ TestCase {
         QtObject {
             property string saleNo: "S-7"
             property string saleStatus: "draft"
-            property real totalAmount: 180
-            property real subTotal: 200
+            // Amounts read as an OrderModel's do: their text.
+            property var totalAmount: ({text: "180.00"})
+            property var subTotal: ({text: "200.00"})
             property real discountPercent: 12.5
-            property real discountTotal: 25
+            property var discountTotal: ({text: "25.00"})
             property string payType: ""
             property ListModel orderDetailsList: ListModel {
-                ListElement { serviceName: "Masala tea with a name long enough to wrap over lines"; servicesQuantity: 2; price: 45; amount: 90 }
-                ListElement { serviceName: "Bun"; servicesQuantity: 1; price: 20; amount: 20 }
+                Component.onCompleted: {
+                    append({serviceName: "Masala tea with a name long enough to wrap over lines",
+                            servicesQuantity: 2, price: {text: "45.00"}, amount: {text: "90.00"}});
+                    append({serviceName: "Bun", servicesQuantity: 1, price: {text: "20.00"},
+                            amount: {text: "20.00"}});
+                }
             }
         }
     }

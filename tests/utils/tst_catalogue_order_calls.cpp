@@ -47,6 +47,11 @@ const ProductFields tea{.barcode = u"890123"_s,
                         .sku = u"GT-1"_s,
                         .unitId = 2};
 
+Money rupees(qint64 paise)
+{
+    return Money::fromPaise(paise);
+}
+
 /// Every call of the catalogue and the order, once.
 QMap<QString, Call> calls()
 {
@@ -62,35 +67,42 @@ QMap<QString, Call> calls()
         {u"deleteCategory"_s, raw([](N &n, auto c, auto d) { n.deleteCategory(7, c, d); })},
         {u"getAllProducts"_s, raw([](N &n, auto c, auto d) { n.getAllProducts(2, c, d); })},
         {u"createProduct"_s, decoded([](N &n, auto c, auto d) { n.createProduct(tea, c, d); })},
-        {u"updateProduct"_s, decoded([](N &n, auto c, auto d) { n.updateProduct(9, 15, tea, c, d); })},
+        {u"updateProduct"_s,
+         decoded([](N &n, auto c, auto d) { n.updateProduct(9, 15, tea, c, d); })},
         {u"deleteProduct"_s, raw([](N &n, auto c, auto d) { n.deleteProduct(9, c, d); })},
         {u"fetchProductUnits"_s, decoded([](N &n, auto c, auto d) { n.fetchProductUnits(c, d); })},
-        {u"fetchPosCategories"_s, decoded([](N &n, auto c, auto d) { n.fetchPosCategories(c, d); })},
+        {u"fetchPosCategories"_s,
+         decoded([](N &n, auto c, auto d) { n.fetchPosCategories(c, d); })},
         {u"fetchDefaultItems"_s, decoded([](N &n, auto c, auto d) { n.fetchDefaultItems(c, d); })},
         {u"fetchProductsByCategory"_s,
          decoded([](N &n, auto c, auto d) { n.fetchProductsByCategory(5, c, d); })},
-        {u"searchProducts"_s, raw([](N &n, auto c, auto d) { n.searchProducts(u"a/b c?"_s, c, d); })},
+        {u"searchProducts"_s,
+         raw([](N &n, auto c, auto d) { n.searchProducts(u"a/b c?"_s, c, d); })},
         {u"createOrderPost"_s, decoded([](N &n, auto c, auto d) {
              n.createOrderPost(u"9876543210"_s, u"Ravi \"R\""_s, c, d);
          })},
         {u"addItemsToCart"_s,
          decoded([](N &n, auto c, auto d) { n.addItemsToCart(u"S-1"_s, 12, c, d); })},
-        {u"addItemsToCartByBarcode"_s,
-         decoded([](N &n, auto c, auto d) { n.addItemsToCartByBarcode(u"S-1"_s, u"0089"_s, c, d); })},
+        {u"addItemsToCartByBarcode"_s, decoded([](N &n, auto c, auto d) {
+             n.addItemsToCartByBarcode(u"S-1"_s, u"0089"_s, c, d);
+         })},
         {u"decreaseItemsToCart"_s,
          decoded([](N &n, auto c, auto d) { n.decreaseItemsToCart(u"S-1"_s, 12, c, d); })},
         {u"removeItemsToCart"_s,
          decoded([](N &n, auto c, auto d) { n.removeItemsToCart(u"S-1"_s, 12, c, d); })},
-        {u"cancelOrderPost"_s, decoded([](N &n, auto c, auto d) { n.cancelOrderPost(u"S-1"_s, c, d); })},
+        {u"cancelOrderPost"_s,
+         decoded([](N &n, auto c, auto d) { n.cancelOrderPost(u"S-1"_s, c, d); })},
         {u"generateBillPost"_s, decoded([](N &n, auto c, auto d) {
-             n.generateBillPost(10, 20, u"upi"_s, u"S-1"_s, 200, 0, 180, c, d);
+             n.generateBillPost(10, rupees(2000), u"upi"_s, u"S-1"_s, rupees(20000), {},
+                                rupees(18000), c, d);
          })},
         {u"generateBillPost: fractions"_s, decoded([](N &n, auto c, auto d) {
-             n.generateBillPost(20, 11.1, u"cash"_s, u"S-1"_s, 55.5, 12.35, 44.4, c, d);
+             n.generateBillPost(20, rupees(1110), u"cash"_s, u"S-1"_s, rupees(5550), rupees(1235),
+                                rupees(4440), c, d);
          })},
         {u"generateBillPost: shortest forms"_s, decoded([](N &n, auto c, auto d) {
-             n.generateBillPost(0.1 + 0.2, 48086.66786152442, u"card"_s, u"S-1"_s, 150, 0, 100000,
-                                 c, d);
+             n.generateBillPost(0.1 + 0.2, rupees(453), u"card"_s, u"S-1"_s, rupees(15000),
+                                rupees(1), rupees(10000000), c, d);
          })},
         {u"getCustomerSuggestions"_s,
          decoded([](N &n, auto c, auto d) { n.getCustomerSuggestions(u"98/76"_s, c, d); })},
@@ -172,9 +184,9 @@ private Q_SLOTS:
             R"({"saleno":"S-1","subtotal":55.5,"tdsamount":12.35,"total":44.4,"discounttotal":11.1,"discountpercent":20.0,"pay":"cash"})",
             withBody);
         // Whole values keep ".0", no exponent creeps in, and no digit is added that is not
-        // needed to read the same double back.
+        // needed to read the same double back: an amount is the double nearest its paise.
         row("generateBillPost: shortest forms", "POST", "pos/generate-bill",
-            R"({"saleno":"S-1","subtotal":150.0,"tdsamount":0.0,"total":100000.0,"discounttotal":48086.66786152442,"discountpercent":0.30000000000000004,"pay":"card"})",
+            R"({"saleno":"S-1","subtotal":150.0,"tdsamount":0.01,"total":100000.0,"discounttotal":4.53,"discountpercent":0.30000000000000004,"pay":"card"})",
             withBody);
         row("getCustomerSuggestions", "GET", "pos/get-customer-suggestions/98%2F76", {}, json);
         row("getSalesList", "GET",
@@ -219,13 +231,14 @@ private Q_SLOTS:
         QTest::addColumn<Kind>("dead");
         QTest::addColumn<Kind>("brokenAnswer");
 
-        // A good answer: what each call expects. html: a 200 text/html page. dead: nobody
-        // listens. brokenAnswer: the connection drops part-way through the answer.
+        // good: a JSON object every call can take, with status 404: the catalogue calls do not
+        // look at the status, the order calls take it as a refusal. html: a 200 text/html page.
+        // dead: nobody listens. brokenAnswer: the connection drops part-way through the answer.
         auto row = [](const char *call, Kind good, Kind html, Kind dead) {
             QTest::newRow(call) << QString::fromUtf8(call) << good << html << dead << dead;
         };
         const Kind value = Kind::Value, networkError = Kind::NetworkError, nothing = Kind::Nothing,
-                   failure = Kind::Failure;
+                   failure = Kind::Failure, refused = Kind::Refused;
         row("getCategories", value, value, networkError);
         row("createCategory", value, nothing, networkError);
         row("updateCategory", value, nothing, networkError);
@@ -239,13 +252,13 @@ private Q_SLOTS:
         row("fetchDefaultItems", value, failure, failure);
         row("fetchProductsByCategory", value, failure, failure);
         row("searchProducts", value, value, networkError);
-        row("createOrderPost", value, failure, failure);
-        row("addItemsToCart", value, nothing, networkError);
-        row("addItemsToCartByBarcode", value, nothing, networkError);
-        row("decreaseItemsToCart", value, nothing, networkError);
-        row("removeItemsToCart", value, nothing, networkError);
-        row("cancelOrderPost", value, nothing, networkError);
-        row("generateBillPost", value, nothing, networkError);
+        row("createOrderPost", refused, failure, failure);
+        row("addItemsToCart", refused, nothing, networkError);
+        row("addItemsToCartByBarcode", refused, nothing, networkError);
+        row("decreaseItemsToCart", refused, nothing, networkError);
+        row("removeItemsToCart", refused, nothing, networkError);
+        row("cancelOrderPost", refused, nothing, networkError);
+        row("generateBillPost", refused, nothing, networkError);
         row("getCustomerSuggestions", value, nothing, networkError);
         row("getSalesList", value, failure, failure);
     }
@@ -284,6 +297,49 @@ private Q_SLOTS:
         const auto services =
             makeServices(QUrl(u"http://127.0.0.1:%1/pos/api/web/v1/"_s.arg(deadPort)));
         QCOMPARE(run(services->network(), call), dead);
+    }
+
+    // An order call's answer with an "error" member is a refusal whatever its status, with the
+    // back end's message as the reason; a 2xx object without one is the answer.
+    void orderCallsTellRefusals()
+    {
+        FixtureServer server;
+        const auto services = makeServices(server.baseUrl());
+        NetworkUtils &network = services->network();
+        using N = NetworkUtils;
+        using Start = std::function<void(N &, QObject *, N::Handler<N::Decoded>)>;
+        const QList<QPair<QString, Start>> orderCalls{
+            {u"createOrderPost"_s,
+             [](N &n, QObject *c, auto d) { n.createOrderPost(u"98765"_s, u"R"_s, c, d); }},
+            {u"addItemsToCart"_s,
+             [](N &n, QObject *c, auto d) { n.addItemsToCart(u"S-1"_s, 12, c, d); }},
+            {u"addItemsToCartByBarcode"_s,
+             [](N &n, QObject *c, auto d) { n.addItemsToCartByBarcode(u"S-1"_s, u"8"_s, c, d); }},
+            {u"decreaseItemsToCart"_s,
+             [](N &n, QObject *c, auto d) { n.decreaseItemsToCart(u"S-1"_s, 12, c, d); }},
+            {u"removeItemsToCart"_s,
+             [](N &n, QObject *c, auto d) { n.removeItemsToCart(u"S-1"_s, 12, c, d); }},
+            {u"cancelOrderPost"_s,
+             [](N &n, QObject *c, auto d) { n.cancelOrderPost(u"S-1"_s, c, d); }},
+            {u"generateBillPost"_s,
+             [](N &n, QObject *c, auto d) {
+                 n.generateBillPost(0, {}, u"cash"_s, u"S-1"_s, {}, {}, {}, c, d);
+             }},
+        };
+        for (const auto &[call, start] : orderCalls) {
+            server.answerOthers({200, R"({"saleno":"S-1","error":"not_draft","message":"No."})"});
+            const auto refused = answerOf<N::Decoded>(
+                [&, start = start](QObject *ctx, auto done) { start(network, ctx, done); });
+            QVERIFY2(refused.isRefused(), qPrintable(call));
+            QCOMPARE(refused.reason(), u"No."_s);
+            QCOMPARE(refused.refusedAnswer().value("error", ""), "not_draft");
+
+            server.answerOthers({201, R"({"saleno":"S-1","error":null})"});
+            QCOMPARE(run(network, call), Kind::Value);
+        }
+        // Elsewhere an "error" member is left to the caller, as before.
+        server.answerOthers({200, R"({"error":"taken","message":"No."})"});
+        QCOMPARE(run(network, u"createCategory"_s), Kind::Value);
     }
 
     void strictCallsNeedTheirMember()

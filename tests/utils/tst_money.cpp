@@ -53,6 +53,9 @@ private Q_SLOTS:
         QCOMPARE(Money::fromDouble(40.725)->paise(), 4073); // the double is 40.72499…
         QCOMPARE(Money::fromDouble(0.1 + 0.2)->paise(), 30);
         QCOMPARE(Money::fromDouble(150.0)->paise(), 15000);
+        QCOMPARE(Money::fromDouble(12.345)->paise(), 1235); // stored a hair below the half
+        QCOMPARE(Money::fromDouble(-2.675)->paise(), -268);
+        QCOMPARE(Money::fromDouble(9.995)->paise(), 1000);
         QVERIFY(!Money::fromDouble(std::numeric_limits<double>::quiet_NaN()));
         QVERIFY(!Money::fromDouble(std::numeric_limits<double>::infinity()));
         QVERIFY(!Money::fromDouble(1e300));
@@ -78,6 +81,14 @@ private Q_SLOTS:
         QFETCH(qint64, paise);
         QFETCH(QString, text);
         QCOMPARE(Money::fromPaise(paise).toString(), text);
+    }
+
+    void writesPricesShort()
+    {
+        QCOMPARE(Money::fromPaise(12000).toShortString(), u"120.0"_s);
+        QCOMPARE(Money::fromPaise(9950).toShortString(), u"99.5"_s);
+        QCOMPARE(Money::fromPaise(4525).toShortString(), u"45.25"_s);
+        QCOMPARE(Money::fromPaise(0).toShortString(), u"0.0"_s);
     }
 
     void percentRoundsHalfAwayFromZero_data()

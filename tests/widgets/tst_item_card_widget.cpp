@@ -1,5 +1,6 @@
 #include "app_services.h"
 #include "fixture_server.h"
+#include "models/product_model.h"
 #include "providers/pos_provider.h"
 #include "test_services.h"
 #include "widgets/item_card_widget.h"
@@ -121,20 +122,22 @@ private Q_SLOTS:
 
     void priceShowsItsShortestForm_data()
     {
-        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("price"); // as the back end sends it
         QTest::addColumn<QString>("shown");
-        QTest::newRow("whole") << 120.0 << u"120.0"_s;
-        QTest::newRow("half") << 99.5 << u"99.5"_s;
-        QTest::newRow("tenths that a double cannot hold") << 0.1 << u"0.1"_s;
-        QTest::newRow("zero") << 0.0 << u"0.0"_s;
-        QTest::newRow("large") << 1234567.25 << u"1234567.25"_s;
+        QTest::newRow("whole") << u"120.00"_s << u"120.0"_s;
+        QTest::newRow("half") << u"99.5"_s << u"99.5"_s;
+        QTest::newRow("tenths that a double cannot hold") << u"0.1"_s << u"0.1"_s;
+        QTest::newRow("zero") << u"0"_s << u"0.0"_s;
+        QTest::newRow("large") << u"1234567.25"_s << u"1234567.25"_s;
     }
 
     void priceShowsItsShortestForm()
     {
-        QFETCH(double, price);
+        QFETCH(QString, price);
         QFETCH(QString, shown);
-        QCOMPARE(ItemCardWidgetState::priceText(price), shown);
+        const auto product = ProductsModel::fromJson(Json{{"price", price.toStdString()}});
+        QVERIFY(product);
+        QCOMPARE(product->productPriceText(), shown);
     }
 };
 

@@ -93,13 +93,10 @@ void PanelRightPageState::_cancelOrder()
 {
     if (!m_pos)
         return;
-    // With no order open there is nothing the back end could cancel.
-    if (m_pos->order()->saleNo().isEmpty()) {
-        toastwidget(orderNotCancelled);
-        return;
-    }
-    m_pos->cancelOrder([toasts = m_toasts](bool ok) {
+    // Only a draft can be cancelled; the holder refuses anything else before sending.
+    m_pos->cancelOrder([toasts = m_toasts](bool ok, const QString &refusal) {
         if (!ok && toasts)
-            toasts->show(orderNotCancelled);
+            toasts->show(refusal.isEmpty() ? orderNotCancelled
+                                           : orderNotCancelled + QStringLiteral(": ") + refusal);
     });
 }

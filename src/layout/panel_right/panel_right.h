@@ -58,7 +58,8 @@ public:
     Q_INVOKABLE void _removeItem(int serviceId);
     /// A code from the camera scan or the barcode field.
     Q_INVOKABLE void _addItemsByBarcode(const QString &barcode);
-    /// "Yes" in the cancel dialog; the dialog does not wait for it.
+    /// "Yes" in the cancel dialog; the dialog does not wait for it. A refusal says "Order not
+    /// cancelled", with the back end's reason when it gives one.
     Q_INVOKABLE void _cancelOrder();
     /// The sale toast.
     Q_INVOKABLE void toastwidget(const QString &message);

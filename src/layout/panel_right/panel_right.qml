@@ -267,8 +267,8 @@ Rectangle {
                     required property int serviceId
                     required property string serviceName
                     required property int servicesQuantity
-                    required property double price
-                    required property double amount
+                    required property money price
+                    required property money amount
 
                     width: ListView.view.width
                     selected: ListView.isCurrentItem
@@ -276,8 +276,8 @@ Rectangle {
                     onPicked: linesView.currentIndex = lineDelegate.index
                     itemText: serviceName
                     qtyText: String(servicesQuantity)
-                    priceText: SaleFormat.amount(price)
-                    totalText: SaleFormat.amount(amount)
+                    priceText: price.text
+                    totalText: amount.text
                 }
             }
 
@@ -285,26 +285,26 @@ Rectangle {
                 Layout.fillWidth: true
                 color: "black"
                 label: "Subtotal"
-                value: SaleFormat.amount(root.order ? root.order.subTotal : 0)
+                value: root.order ? root.order.subTotal.text : "0.00"
             }
             SummaryRow {
                 Layout.fillWidth: true
                 color: "black"
                 label: "TAX "
-                value: SaleFormat.amount(root.order ? root.order.taxAmount : 0)
+                value: root.order ? root.order.taxAmount.text : "0.00"
             }
             SummaryRow {
                 Layout.fillWidth: true
                 color: "black"
                 label: "Discount(" + SaleFormat.percent(root.order ? root.order.discountPercent : 0)
                        + " %) "
-                value: SaleFormat.amount(root.order ? root.order.discountTotal : 0)
+                value: root.order ? root.order.discountTotal.text : "0.00"
             }
             SummaryRow {
                 Layout.fillWidth: true
                 color: "black"
                 label: "Total "
-                value: SaleFormat.amount(root.order ? root.order.totalAmount : 0)
+                value: root.order ? root.order.totalAmount.text : "0.00"
             }
 
             RowLayout {
@@ -316,6 +316,8 @@ Rectangle {
                     text: "Cancel Order  "
                     iconName: "cancel"
                     color: "#C62828"
+                    // Only a draft can be cancelled; a billed sale stays in the books.
+                    enabled: panelState.draft
                     onClicked: cancelDialog.open()
                 }
                 SaleButton {

@@ -3,15 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-QString SaleFormat::amount(double value)
-{
-    // A figure the back end got wrong must still read as a number, never "nan" or "-0.00".
-    if (!std::isfinite(value))
-        return QStringLiteral("0.00");
-    const QString text = QString::number(value, 'f', 2);
-    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
-}
-
 QString SaleFormat::percent(double value)
 {
     if (!std::isfinite(value))

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-/// How the sale pages write figures: amounts with exactly two decimals, percentages in their
-/// shortest form that always shows a fraction (10 reads 10.0).
+/// How the sale pages write percentages: their shortest form that always shows a fraction (10
+/// reads 10.0). Amounts are Money and write themselves.
 class SaleFormat : public QObject
 {
     Q_OBJECT
@@ -15,6 +15,5 @@ class SaleFormat : public QObject
 public:
     explicit SaleFormat(QObject *parent = nullptr) : QObject(parent) {}
 
-    Q_INVOKABLE [[nodiscard]] static QString amount(double value);
     Q_INVOKABLE [[nodiscard]] static QString percent(double value);
 };

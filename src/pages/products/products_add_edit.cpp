@@ -3,7 +3,6 @@
 #include "models/product_model.h"
 #include "widgets/form_checks.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -40,14 +39,6 @@ QString ProductsAddEditPageState::filterPrice(const QString &text)
     return price.match(text).captured(0);
 }
 
-QString ProductsAddEditPageState::priceText(double price)
-{
-    QString text = QString::number(price, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.'))
-        text += u".0"_s;
-    return text;
-}
-
 bool ProductsAddEditPageState::accepts(const QVariant &record) const
 {
     return record.metaType() == QMetaType::fromType<ProductsModel>();
@@ -64,7 +55,7 @@ QVariantMap ProductsAddEditPageState::initialValues(const QVariant &record) cons
     return {{nameKey, product.productName()},
             {categoryKey, product.categoryId() > 0 ? product.categoryId() : noChoice},
             {unitKey, product.unitId()},
-            {priceKey, priceText(product.productPrice())},
+            {priceKey, product.productPriceText()},
             {skuKey, product.productSku()},
             {hsnKey, product.productHsnCode()},
             {barcodeKey, product.barcode()},
@@ -92,9 +83,8 @@ QVariantMap ProductsAddEditPageState::check(const QVariantMap &values) const
         errors.insert(unitKey, u"Unit cannot be empty"_s);
     run(priceKey, {required(u"Product Price cannot be empty"_s), maxLength(priceMaxLength)});
     if (!errors.contains(priceKey)) {
-        bool ok = false;
-        const double price = QLocale::c().toDouble(values.value(priceKey).toString(), &ok);
-        if (ok && price <= 0)
+        const auto price = Money::fromText(values.value(priceKey).toString());
+        if (price && price->paise() <= 0)
             errors.insert(priceKey, u"Price cannot be zero or negative"_s);
     }
     run(skuKey, {required(u"Product sku is required"_s), maxLength(skuMaxLength)});

@@ -27,8 +27,6 @@ public:
     /// The longest beginning of `text` that reads as digits, at most one point and at most two
     /// digits after it: what the price field keeps of what was typed.
     Q_INVOKABLE [[nodiscard]] static QString filterPrice(const QString &text);
-    /// A price as the field shows it: shortest decimal form, at least one digit after the point.
-    [[nodiscard]] static QString priceText(double price);
 
 protected:
     [[nodiscard]] bool accepts(const QVariant &record) const override;

@@ -58,8 +58,9 @@ Column {
 
             required property string serviceName
             required property int servicesQuantity
-            required property real price
-            required property real amount
+            // Money of an order's line (or anything with its text).
+            required property var price
+            required property var amount
 
             width: root.width
             height: Math.max(28, name.implicitHeight + 8)
@@ -94,7 +95,7 @@ Column {
                     width: root.priceWidth
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignRight
-                    text: SalesWidgetRules.amount(line.price)
+                    text: line.price.text
                     color: "black"
                     elide: Text.ElideLeft
                 }
@@ -102,7 +103,7 @@ Column {
                     width: root.totalWidth
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignRight
-                    text: SalesWidgetRules.amount(line.amount)
+                    text: line.amount.text
                     color: "#F44336"
                     font.bold: true
                     elide: Text.ElideLeft

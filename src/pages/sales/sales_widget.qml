@@ -74,7 +74,7 @@ Rectangle {
                         Layout.alignment: Qt.AlignVCenter
                     }
                     Label {
-                        text: SalesWidgetRules.amount(root.order ? root.order.totalAmount : 0)
+                        text: root.order ? root.order.totalAmount.text : "0.00"
                         color: "black"
                         font.bold: true
                     }
@@ -143,19 +143,19 @@ Rectangle {
             SalesSummaryRow {
                 objectName: "subtotal"
                 label: "Subtotal"
-                value: SalesWidgetRules.amount(root.order ? root.order.subTotal : 0)
+                value: root.order ? root.order.subTotal.text : "0.00"
                 Layout.fillWidth: true
             }
             SalesSummaryRow {
                 objectName: "discount"
                 label: "Discount %-" + SalesWidgetRules.percent(root.order ? root.order.discountPercent : 0)
-                value: SalesWidgetRules.amount(root.order ? root.order.discountTotal : 0)
+                value: root.order ? root.order.discountTotal.text : "0.00"
                 Layout.fillWidth: true
             }
             SalesSummaryRow {
                 objectName: "total"
                 label: "Total "
-                value: SalesWidgetRules.amount(root.order ? root.order.totalAmount : 0)
+                value: root.order ? root.order.totalAmount.text : "0.00"
                 color: "black"
                 textColor: "white"
                 Layout.fillWidth: true

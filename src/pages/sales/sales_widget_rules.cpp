@@ -26,11 +26,6 @@ bool SalesWidgetRules::canLoad(const QString &saleStatus)
     return saleStatus == PosProvider::draft;
 }
 
-QString SalesWidgetRules::amount(double value)
-{
-    return QString::number(std::isfinite(value) ? value : 0.0, 'f', 2);
-}
-
 QString SalesWidgetRules::percent(double value)
 {
     // The wire writer already gives the shortest round-trip form with ".0" on whole values.

@@ -6,7 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 /// How one order's row reads: the status badge's colour, which buttons an order's status allows,
-/// and the figures as the row writes them.
+/// and the discount percentage as the row writes it. Amounts are Money and write themselves.
 class SalesWidgetRules : public QObject
 {
     Q_OBJECT
@@ -22,8 +22,6 @@ public:
     Q_INVOKABLE [[nodiscard]] static bool canPrint(const QString &saleStatus);
     /// Only a draft can be taken up again at the till.
     Q_INVOKABLE [[nodiscard]] static bool canLoad(const QString &saleStatus);
-    /// An amount with exactly two decimals.
-    Q_INVOKABLE [[nodiscard]] static QString amount(double value);
     /// A percentage in its shortest form that reads back the same, whole values with ".0".
     Q_INVOKABLE [[nodiscard]] static QString percent(double value);
     /// "Pay By-" and the pay type, nothing after the dash when the order names none.
