@@ -247,8 +247,8 @@ private Q_SLOTS:
         QCOMPARE(stored->saleStatus(), u"invoiced"_s);
         QCOMPARE(figures(*stored), expected); // in the books
 
-        for (const OrderModel *order :
-             {pos.order(), static_cast<const OrderModel *>(stored.get())}) {
+        const OrderModel *const shownAndStored[] = {pos.order(), stored.get()};
+        for (const OrderModel *order : shownAndStored) {
             const Receipt receipt = Receipt::forOrder(*order, {}, Receipt::columns80mm, false);
             QCOMPARE(receiptFigure(receipt, u"Subtotal"_s), u"Rs."_s + subTotal);
             QCOMPARE(receiptFigure(receipt, u"Discount"_s),
@@ -400,8 +400,10 @@ private:
             network().createOrderPost(u"9876512345"_s, u"Paisa"_s, ctx, done);
         });
         PosProvider &pos = m_services->pos();
-        return created && created->hasValue() && pos.createOrder(created->value()) &&
-               complete([&](auto done) { pos.addItemToOrder(configProductId, done); }) == true;
+        if (!created || !created->hasValue() || !pos.createOrder(created->value()))
+            return false;
+        pos.addPayType(u"cash"_s); // a new order keeps the pay type on show, which may be none
+        return complete([&](auto done) { pos.addItemToOrder(configProductId, done); }) == true;
     }
 
     /// The order as the sales list has it.
@@ -411,7 +413,8 @@ private:
             [this](QObject *ctx, auto done) { network().getSalesList(1, ctx, done); });
         if (!sales || !sales->hasValue())
             return {};
-        for (const Json &object : *JsonText::parse(sales->value().body)) {
+        const auto list = JsonText::parse(sales->value().body);
+        for (const Json &object : list ? *list : Json::array()) {
             auto order = OrderModel::fromJson(object);
             if (order && order->saleNo() == saleNo)
                 return order;
