@@ -4,6 +4,7 @@
 #include "providers/pos_provider.h"
 #include "providers/product_units_provider.h"
 #include "utils/auth_utils.h"
+#include "utils/capabilities.h"
 #include "utils/credential_store.h"
 #include "utils/http_transport.h"
 #include "utils/network_utils.h"
@@ -36,6 +37,7 @@ AppServices::AppServices(const Options &options)
       m_auth(
           std::make_unique<AuthUtils>(usableCredentialService(options.credentialService), nullptr)),
       m_network(std::make_unique<NetworkUtils>(options.network, *m_transport, *m_auth, nullptr)),
+      m_capabilities(std::make_unique<Capabilities>(*m_network, nullptr)),
       m_categories(std::make_unique<CategoriesProvider>(*m_network, nullptr)),
       m_productUnits(std::make_unique<ProductUnitsProvider>(*m_network, nullptr)),
       m_pos(std::make_unique<PosProvider>(*m_network, nullptr)),
@@ -48,6 +50,7 @@ AppServices::~AppServices()
     m_pos.reset();
     m_productUnits.reset();
     m_categories.reset();
+    m_capabilities.reset();
 }
 
 void AppServices::registerWith(QQmlEngine &engine)
@@ -73,6 +76,8 @@ template <typename T> T *AppServices::resolve(QQmlEngine *engine)
         service = &services->auth();
     else if constexpr (std::is_same_v<T, NetworkUtils>)
         service = &services->network();
+    else if constexpr (std::is_same_v<T, Capabilities>)
+        service = &services->capabilities();
     else if constexpr (std::is_same_v<T, CategoriesProvider>)
         service = &services->categories();
     else if constexpr (std::is_same_v<T, ProductUnitsProvider>)
@@ -88,6 +93,7 @@ template <typename T> T *AppServices::resolve(QQmlEngine *engine)
 
 template AuthUtils *AppServices::resolve<AuthUtils>(QQmlEngine *);
 template NetworkUtils *AppServices::resolve<NetworkUtils>(QQmlEngine *);
+template Capabilities *AppServices::resolve<Capabilities>(QQmlEngine *);
 template CategoriesProvider *AppServices::resolve<CategoriesProvider>(QQmlEngine *);
 template ProductUnitsProvider *AppServices::resolve<ProductUnitsProvider>(QQmlEngine *);
 template PosProvider *AppServices::resolve<PosProvider>(QQmlEngine *);

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AuthUtils;
+class Capabilities;
 class CategoriesProvider;
 class HttpTransport;
 class NetworkUtils;
@@ -16,9 +17,10 @@ class QQmlEngine;
 class Toasts;
 
 /// The process-wide services, made and owned in one place: the back-end client with its
-/// configuration, the auth record, the three state holders and the toasts. main() makes one set
-/// for the run; each test makes its own. C++ gets them from here by reference; QML gets the same
-/// objects as its singletons once registerWith() has been called for its engine.
+/// configuration, the auth record, what the back end offers, the three state holders and the
+/// toasts. main() makes one set for the run; each test makes its own. C++ gets them from here by
+/// reference; QML gets the same objects as its singletons once registerWith() has been called for
+/// its engine.
 class AppServices
 {
 public:
@@ -36,6 +38,7 @@ public:
 
     [[nodiscard]] AuthUtils &auth() const { return *m_auth; }
     [[nodiscard]] NetworkUtils &network() const { return *m_network; }
+    [[nodiscard]] Capabilities &capabilities() const { return *m_capabilities; }
     [[nodiscard]] CategoriesProvider &categories() const { return *m_categories; }
     [[nodiscard]] ProductUnitsProvider &productUnits() const { return *m_productUnits; }
     [[nodiscard]] PosProvider &pos() const { return *m_pos; }
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<HttpTransport> m_transport;
     std::unique_ptr<AuthUtils> m_auth;
     std::unique_ptr<NetworkUtils> m_network;
+    std::unique_ptr<Capabilities> m_capabilities;
     std::unique_ptr<CategoriesProvider> m_categories;
     std::unique_ptr<ProductUnitsProvider> m_productUnits;
     std::unique_ptr<PosProvider> m_pos;

@@ -18,7 +18,9 @@ QString printable(const QString &text)
     return clean;
 }
 
-QString payTypeName(const QString &payType)
+} // namespace
+
+QString Receipt::payTypeName(const QString &payType)
 {
     if (payType == u"cash")
         return u"Cash"_s;
@@ -28,8 +30,6 @@ QString payTypeName(const QString &payType)
         return u"UPI"_s;
     return payType;
 }
-
-} // namespace
 
 QStringList Receipt::wrap(const QString &text, int width)
 {
@@ -99,6 +99,11 @@ void Receipt::addBlank()
     m_lines.append({QString(), ReceiptLine::Plain});
 }
 
+void Receipt::addLine(const QString &text, int roles)
+{
+    m_lines.append({printable(text).left(m_columns), roles});
+}
+
 QString Receipt::money(Money value) const
 {
     return (m_rupeeSign ? u"\u20B9"_s : u"Rs."_s) + value.toString();
@@ -131,7 +136,9 @@ Receipt Receipt::forOrder(const OrderModel &order, const ReceiptFacts &facts, in
     Receipt receipt(columns, rupeeSign);
     receipt.addHeader(facts);
     receipt.addRule();
-    receipt.addText(u"Tax invoice"_s, ReceiptLine::Center | ReceiptLine::Bold);
+    // Not a tax invoice: that needs a serial number, HSN codes and the taxes, which only a back
+    // end that issues invoices has.
+    receipt.addText(u"Receipt"_s, ReceiptLine::Center | ReceiptLine::Bold);
     if (facts.copy)
         receipt.addText(u"COPY"_s, ReceiptLine::Center | ReceiptLine::Bold);
     receipt.addPair(u"Sale"_s, order.saleNo());

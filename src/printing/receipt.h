@@ -76,7 +76,12 @@ public:
     void addPair(const QString &label, const QString &value, int roles = ReceiptLine::Plain);
     void addRule(QChar dash = u'-');
     void addBlank();
+    /// One line laid out by the caller (a table row): kept as it is, spaces included, cut at
+    /// the width.
+    void addLine(const QString &text, int roles = ReceiptLine::Plain);
 
+    /// "Cash", "Card", "UPI"; another pay type as it is written.
+    [[nodiscard]] static QString payTypeName(const QString &payType);
     /// `text` cut into pieces of at most `width` characters, at spaces where it can be.
     [[nodiscard]] static QStringList wrap(const QString &text, int width);
 

@@ -15,6 +15,7 @@ namespace {
 
 constexpr qreal a4ColumnMm = 100;
 constexpr qreal a4TopMm = 15;
+constexpr qreal a4SideMm = 15;
 constexpr qreal rollMarginMm = 3;
 
 struct Geometry
@@ -29,7 +30,10 @@ Geometry geometryFor(const Receipt &receipt, bool a4)
 {
     if (a4) {
         const qreal width = QPageSize(QPageSize::A4).size(QPageSize::Millimeter).width();
-        return {width, a4ColumnMm, (width - a4ColumnMm) / 2, a4TopMm};
+        // A layout wider than a roll (an invoice made for the sheet) spans the sheet.
+        const qreal column =
+            receipt.columns() > Receipt::columns80mm ? width - 2 * a4SideMm : a4ColumnMm;
+        return {width, column, (width - column) / 2, a4TopMm};
     }
     const qreal roll = receipt.columns() <= Receipt::columns58mm ? 58 : 80;
     return {roll, roll - 2 * rollMarginMm, rollMarginMm, rollMarginMm};

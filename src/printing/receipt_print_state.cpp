@@ -1,6 +1,7 @@
 #include "receipt_print_state.h"
 
 #include "escpos_encoder.h"
+#include "invoice_receipt.h"
 #include "models/order_model.h"
 #include "providers/pos_provider.h"
 #include "receipt_painter.h"
@@ -38,12 +39,74 @@ Receipt ReceiptPrintState::receiptFor(const PrinterSettings &settings, const Ord
                  : Receipt::testPage(facts, settings.columns(), settings.rupeeSign());
 }
 
+Receipt ReceiptPrintState::receiptFor(const PrinterSettings &settings,
+                                      const InvoiceDocument &invoice, ReceiptFacts facts)
+{
+    const ReceiptFacts shop = settings.shopFacts();
+    facts.shopName = shop.shopName;
+    facts.shopAddress = shop.shopAddress;
+    facts.shopPhone = shop.shopPhone;
+    facts.footer = shop.footer;
+    using Kind = PrinterSettings::Kind;
+    const bool sheet = settings.a4 && (settings.kind == Kind::System || settings.kind == Kind::Pdf);
+    return InvoiceReceipt::forInvoice(invoice, facts,
+                                      sheet ? InvoiceReceipt::columnsA4 : settings.columns(),
+                                      settings.rupeeSign());
+}
+
 void ReceiptPrintState::start(OrderModel *order, bool copy, bool interactive)
 {
     if (m_busy || !order || order->saleStatus() != PosProvider::invoiced)
         return;
     // The receipt shows the order as it was when printing was asked for.
-    run({order->clone(), m_clock(), copy, interactive});
+    run({order->clone(), m_clock(), copy || m_printedSales.contains(order->saleNo()), interactive});
+}
+
+bool ReceiptPrintState::invoicesOffered() const
+{
+    return m_capabilities && m_capabilities->invoice() && m_network;
+}
+
+void ReceiptPrintState::fetchInvoice(const Job &job)
+{
+    m_network->getInvoice(job.order->saleNo(), this,
+                          [this](const NetworkUtils::Raw &outcome) { invoiceArrived(outcome); });
+}
+
+void ReceiptPrintState::invoiceArrived(const NetworkUtils::Raw &outcome)
+{
+    if (!m_job || !m_job->order)
+        return finish(u"the invoice arrived for no sale"_s);
+    if (!outcome.hasValue()) {
+        qCInfo(lcReceipts) << "invoice not fetched:" << outcome.reason();
+        return finish(outcome.fault() == NetworkFault::TimedOut
+                          ? u"the back end did not send the invoice in time"_s
+                          : u"the invoice could not be fetched from the back end"_s);
+    }
+    const RawResponse &answer = outcome.value();
+    const auto body = JsonText::parse(answer.body);
+    if (answer.statusCode == 409 && body && body->is_object() &&
+        body->value("error", "") == std::string("not_invoiced")) {
+        // Billed before the back end issued invoices: the sale has its receipt, not an invoice.
+        m_job->withoutInvoice = true;
+        return run(*m_job);
+    }
+    if (answer.statusCode < 200 || answer.statusCode > 299) {
+        qCInfo(lcReceipts) << "invoice refused:" << answer.statusCode << answer.body.left(200);
+        return finish(u"the back end did not give the invoice (HTTP %1)"_s.arg(answer.statusCode));
+    }
+    QString why = u"the answer is not JSON"_s;
+    auto invoice = body ? InvoiceDocument::fromJson(*body, &why) : std::nullopt;
+    if (invoice && invoice->saleNo != m_job->order->saleNo()) {
+        why = u"it is the invoice of sale %1"_s.arg(invoice->saleNo);
+        invoice.reset();
+    }
+    if (!invoice) {
+        qCWarning(lcReceipts) << "invoice unreadable:" << why;
+        return finish(u"the back end's invoice cannot be read"_s);
+    }
+    m_job->invoice = *std::move(invoice);
+    run(*m_job);
 }
 
 void ReceiptPrintState::printAfterBill(OrderModel *order)
@@ -81,12 +144,15 @@ void ReceiptPrintState::run(const Job &job)
     const PrinterSettings settings = PrinterSettings::load();
     if (const QString problem = settings.problem(); !problem.isEmpty())
         return finish(problem);
+    if (job.order && !job.invoice && !job.withoutInvoice && invoicesOffered())
+        return fetchInvoice(job);
 
     ReceiptFacts facts;
     facts.cashierContact = QSettings().value(u"contact"_s).toString();
     facts.printedAt = job.printedAt;
     facts.copy = job.copy;
-    const Receipt receipt = receiptFor(settings, job.order.get(), facts);
+    const Receipt receipt = job.invoice ? receiptFor(settings, *job.invoice, facts)
+                                        : receiptFor(settings, job.order.get(), facts);
 
     using Kind = PrinterSettings::Kind;
     switch (settings.kind) {
@@ -170,6 +236,8 @@ void ReceiptPrintState::finish(const QString &problem, const QString &doneText)
 {
     setBusy(false);
     if (problem.isEmpty()) {
+        if (m_job && m_job->order)
+            m_printedSales.insert(m_job->order->saleNo());
         Q_EMIT printed(doneText);
         return;
     }

@@ -154,15 +154,15 @@ void PosProvider::cancelOrder(RefusalCompletion done)
              std::move(done)});
 }
 
-void PosProvider::generateBill(Completion done)
+void PosProvider::generateBill(const BillBuyer &buyer, Completion done)
 {
     enqueue({"bill", m_order->saleNo(),
-             [this](const QString &saleNo, QObject *context, auto handler) {
+             [this, buyer](const QString &saleNo, QObject *context, auto handler) {
                  // Read when sent, so a line change answered just before is in the figures.
                  const OrderModel &o = *m_order;
                  m_network.generateBillPost(o.discountPercent(), o.discountTotal(), o.payType(),
                                             saleNo, o.subTotal(), o.taxAmount(), o.totalAmount(),
-                                            context, std::move(handler));
+                                            context, std::move(handler), buyer);
              },
              applyUpdate(), withoutReason(std::move(done))});
 }

@@ -88,9 +88,11 @@ public:
     void cancelOrder(Completion done);
     /// The same, with the back end's reason when it refused.
     void cancelOrder(RefusalCompletion done);
-    /// Sends the order's figures, discount and pay type; the answer becomes the order.
+    /// Sends the order's figures, discount and pay type, and the business customer when one is
+    /// given; the answer becomes the order.
     Q_INVOKABLE void generateBill() { generateBill(Completion{}); }
-    void generateBill(Completion done);
+    void generateBill(Completion done) { generateBill({}, std::move(done)); }
+    void generateBill(const BillBuyer &buyer, Completion done);
 
     /// Applies an order-update answer: subtotal, tax (to the paisa), discount percent, status and
     /// lines. A draft's discount and total are then worked out here; an order the back end has

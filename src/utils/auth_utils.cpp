@@ -50,6 +50,14 @@ void AuthUtils::persistKey(const QString &key)
     job->start();
 }
 
+void AuthUtils::setKey(const QString &key)
+{
+    if (m_key == key)
+        return;
+    m_key = key;
+    Q_EMIT authKeyChanged();
+}
+
 bool AuthUtils::insertDetails(const Json &answer, QString *error)
 {
     auto refuse = [error](const char *member) {
@@ -68,9 +76,10 @@ bool AuthUtils::insertDetails(const Json &answer, QString *error)
             return refuse(member);
     }
 
-    m_key = JsonText::toQString(answer["auth_key"].get<std::string>());
+    const QString key = JsonText::toQString(answer["auth_key"].get<std::string>());
     m_known = true;
-    persistKey(m_key);
+    persistKey(key);
+    setKey(key);
 
     QSettings settings;
     settings.setValue(u"userId"_s, answer["userId"].get<qlonglong>());
@@ -112,7 +121,7 @@ void AuthUtils::getToken(QObject *context, std::function<void(const QString &)> 
                          // A key written during this run wins over whatever the store says.
                          if (!m_known) {
                              if (read->error() == QKeychain::NoError) {
-                                 m_key = read->textData();
+                                 setKey(read->textData());
                              } else if (read->error() != QKeychain::EntryNotFound) {
                                  qCWarning(lcAuth) << "credential store could not be read:"
                                                    << read->errorString();
@@ -127,9 +136,9 @@ void AuthUtils::getToken(QObject *context, std::function<void(const QString &)> 
 
 void AuthUtils::clearDetails()
 {
-    m_key.clear();
     m_known = true;
     persistKey(QString());
+    setKey(QString());
 
     QSettings settings;
     settings.setValue(u"userId"_s, 0);

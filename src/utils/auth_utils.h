@@ -52,8 +52,13 @@ public:
     /// Credential-store writes still under way.
     [[nodiscard]] int pendingWrites() const { return m_pendingWrites; }
 
+Q_SIGNALS:
+    /// The key this run knows changed: a sign-in, a key read from the store, a sign-out.
+    void authKeyChanged();
+
 private:
     void persistKey(const QString &key);
+    void setKey(const QString &key);
 
     const QString m_service;
     QString m_key;

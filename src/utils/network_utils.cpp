@@ -493,7 +493,7 @@ void NetworkUtils::cancelOrderPost(const QString &saleNo, QObject *context, Hand
 void NetworkUtils::generateBillPost(double discountPercent, Money discountTotal,
                                     const QString &payType, const QString &saleNo, Money subTotal,
                                     Money taxAmount, Money total, QObject *context,
-                                    Handler<Decoded> done)
+                                    Handler<Decoded> done, const BillBuyer &buyer)
 {
     // Stored as doubles, so the writer gives each the shortest form that reads back, with ".0"
     // on whole values: 4073 paise goes out as 40.73.
@@ -505,6 +505,13 @@ void NetworkUtils::generateBillPost(double discountPercent, Money discountTotal,
     body["discounttotal"] = discountTotal.toDouble();
     body["discountpercent"] = discountPercent;
     body["pay"] = JsonText::fromQString(payType);
+    // Members a back end without invoices has never seen go out only when the cashier gave them.
+    if (!buyer.gstin.isEmpty())
+        body["buyer_gstin"] = JsonText::fromQString(buyer.gstin);
+    if (!buyer.name.isEmpty())
+        body["buyer_name"] = JsonText::fromQString(buyer.name);
+    if (!buyer.address.isEmpty())
+        body["buyer_address"] = JsonText::fromQString(buyer.address);
     sendDecoded(orderCall(u"pos/generate-bill"_s, std::move(body), true), true, context,
                 std::move(done));
 }
@@ -529,6 +536,16 @@ void NetworkUtils::getSalesList(int page, QObject *context, Handler<Raw> done)
                   done(outcome);
               }
           });
+}
+
+void NetworkUtils::getCapabilities(QObject *context, Handler<Raw> done)
+{
+    fetch(u"pos/capabilities"_s, context, std::move(done));
+}
+
+void NetworkUtils::getInvoice(const QString &saleNo, QObject *context, Handler<Raw> done)
+{
+    fetch(u"pos/invoice?saleno="_s + pathSegment(saleNo), context, std::move(done));
 }
 
 void NetworkUtils::logoutUser()

@@ -46,6 +46,20 @@ struct ProductFields
     int unitId = 0;
 };
 
+/// A business customer a bill names, for a back end that issues GST invoices; every member may
+/// be empty, and only those given are sent.
+struct BillBuyer
+{
+    QString gstin;
+    QString name;
+    QString address;
+
+    [[nodiscard]] bool isEmpty() const
+    {
+        return gstin.isEmpty() && name.isEmpty() && address.isEmpty();
+    }
+};
+
 /// The one place that talks to the REST back end. Every call is asynchronous: its handler runs on
 /// the UI thread when the answer is in, and is dropped if `context` is gone by then. Every request
 /// ends: with the answer, or as `NetworkError` once the configured time limit has passed. A request
@@ -132,11 +146,18 @@ public:
     /// The amounts go out as JSON numbers, each the double nearest the exact amount.
     void generateBillPost(double discountPercent, Money discountTotal, const QString &payType,
                           const QString &saleNo, Money subTotal, Money taxAmount, Money total,
-                          QObject *context, Handler<Decoded> done);
+                          QObject *context, Handler<Decoded> done, const BillBuyer &buyer = {});
     /// Decoded: an array of suggestion objects.
     void getCustomerSuggestions(const QString &text, QObject *context, Handler<Decoded> done);
     /// Raw, but a failure unless the body is JSON (an array of order objects).
     void getSalesList(int page, QObject *context, Handler<Raw> done);
+
+    // Extras of back ends that offer more than the base routes. Raw: the caller reads the status
+    // (a back end without the extra answers 404).
+    /// An object naming the extras the back end offers.
+    void getCapabilities(QObject *context, Handler<Raw> done);
+    /// The invoice document of an invoiced sale.
+    void getInvoice(const QString &saleNo, QObject *context, Handler<Raw> done);
 
     /// Empties the auth record.
     Q_INVOKABLE void logoutUser();

@@ -1,9 +1,10 @@
 """Receipts at the counter: the printer page points the till at a network thermal printer (a
 small listener on loopback standing in for one) and prints a test page; a sale is billed and
-"Print " sends that sale's receipt, which the printer receives with the sale's number and total
-and a cut. With the printer switched off, "Print " says "Receipt not printed: ..." with "Try again",
-and the order stays invoiced; once it is back, "Try again" prints. Last, the sale's row in the
-sales list prints it again, marked "COPY"."""
+"Print " sends that sale's GST invoice (the reference server issues them), which the printer
+receives with the shop, the sale's number, its HSN and total and a cut. With the printer switched
+off, "Print " says "Receipt not printed: ..." with "Try again", and the order stays invoiced; once
+it is back, "Try again" prints. Last, the sale's row in the sales list prints it again, marked
+"DUPLICATE"."""
 import os
 import socket
 import sys
@@ -159,7 +160,8 @@ def journey(server, home, printer):
     text = printed_text(receipt)
     check(sale_no in text, "the receipt is not for %s:\n%s" % (sale_no, text))
     check("Rs.145.00" in text and "TOTAL" in text, "the total is missing:\n%s" % text)
-    check("Green Leaf Stores" in text and "Masala Chai 250g" in text, "header or line missing")
+    check("TAX INVOICE" in text and "Tillwise Demo Mart" in text, "not the shop's invoice:\n%s" % text)
+    check("Masala Chai 250g" in text and "HSN 0902" in text, "the line or its HSN is missing")
     check(receipt.endswith(b"\x1dV\x01"), "the receipt was not cut")
     check(receipt.startswith(b"\x1b@"), "the drawer opened with the drawer kick off")
     if RECORD:
@@ -183,15 +185,15 @@ def journey(server, home, printer):
     check(printer.wait_for(3) is not None, "\"Try again\" did not print")
     check(app.wait_gone(failure, timeout=10), "the failure stayed after printing")
 
-    # The same sale from the sales list: a reprint, marked as a copy.
+    # The same sale from the sales list: a reprint, marked as a duplicate.
     open_from_drawer(app, "Orders")
     row = app.find(sale_no, role="push button", timeout=20)
     check(row is not None, "%s is not in the sales list: %s" % (sale_no, app.texts()))
     app.click(row)
     app.click(app.find("Print ", role="push button", timeout=10))
     copy = printer.wait_for(4)
-    check(copy is not None and sale_no in printed_text(copy) and "COPY" in printed_text(copy),
-          "the reprint did not arrive as a copy")
+    check(copy is not None and sale_no in printed_text(copy)
+          and "DUPLICATE" in printed_text(copy), "the reprint did not arrive as a duplicate")
     app.screenshot("receipt-reprint")
 
 

@@ -1,7 +1,9 @@
 // Every record the client makes from an answer: each fromJson (both shapes of an order line), the
-// lists of them, and the sign-in answer into the auth record. Input: the answer's text.
+// lists of them, the invoice document, and the sign-in answer into the auth record. Input: the
+// answer's text.
 #include "models/category_model.h"
 #include "models/customer_model.h"
+#include "models/invoice_document.h"
 #include "models/json_conversions.h"
 #include "models/order_details_model.h"
 #include "models/order_model.h"
@@ -27,6 +29,7 @@ void convert(const Json &value)
     (void)OrderDetailsModel::fromJson(value, &error);
     (void)OrderDetailsModel::fromJsonForOrderWithProductApi(value, &error);
     (void)OrderModel::fromJson(value, &error);
+    (void)InvoiceDocument::fromJson(value, &error);
     (void)ProductsModel::fromJson(value, &error);
     (void)ProductUnitsModel::fromJson(value, &error);
     (void)listFromJson<CategoriesModel>(value, &error);

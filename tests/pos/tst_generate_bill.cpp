@@ -203,6 +203,115 @@ private Q_SLOTS:
             QCOMPARE(SaleFormat::percent(value), text);
     }
 
+    // "Business customer": offered only by a back end that issues invoices; the GSTIN must be
+    // right before the bill goes, and only the members given go with it. A back end that refuses
+    // the GSTIN leaves the order a draft.
+    void businessCustomer_data()
+    {
+        QTest::addColumn<bool>("invoices");
+        QTest::addColumn<QStringList>("typed"); // GSTIN, name, address
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QString>("sent"); // the buyer members of the bill
+        QTest::addColumn<QString>("status");
+        const QStringList none{QString(), QString(), QString()};
+        QTest::newRow("none") << true << none << true << 200 << u"{}"_s << u"invoiced"_s;
+        QTest::newRow("typed in lower case, padded")
+            << true << QStringList{u"27aapfu 0939f1zv"_s, u"Acme Traders"_s, u" Pune "_s} << true
+            << 200
+            << uR"({"buyer_gstin":"27AAPFU0939F1ZV","buyer_name":"Acme Traders","buyer_address":"Pune"})"_s
+            << u"invoiced"_s;
+        QTest::newRow("name alone") << true << QStringList{QString(), u"Acme"_s, QString()} << true
+                                    << 200 << uR"({"buyer_name":"Acme"})"_s << u"invoiced"_s;
+        QTest::newRow("wrong check character")
+            << true << QStringList{u"27AAPFU0939F1ZW"_s, QString(), QString()} << false << 200
+            << QString() << u"draft"_s;
+        QTest::newRow("refused by the back end")
+            << true << QStringList{u"27AAPFU0939F1ZV"_s, QString(), QString()} << true << 400
+            << uR"({"buyer_gstin":"27AAPFU0939F1ZV"})"_s << u"draft"_s;
+        QTest::newRow("back end without invoices")
+            << false << QStringList{u"27AAPFU0939F1ZV"_s, u"Acme"_s, QString()} << true << 200
+            << u"{}"_s << u"invoiced"_s;
+    }
+    void businessCustomer()
+    {
+        QFETCH(bool, invoices);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, confirm);
+        QFETCH(int, httpStatus);
+        QFETCH(QString, sent);
+        QFETCH(QString, status);
+        FixtureServer &server = m_bed->server;
+        server.answer("GET", "pos/capabilities",
+                      invoices ? FixtureServer::Answer{200, R"({"invoice":true})"}
+                               : FixtureServer::Answer{404, R"({"status":404})"});
+        server.answer(
+            "POST", "pos/generate-bill",
+            httpStatus == 200
+                ? FixtureServer::Answer{200, SaleAnswers::update({{"status", "invoiced"}}).dump()}
+                : FixtureServer::Answer{httpStatus, R"({"error":"invalid_gstin"})"});
+        Capabilities &capabilities = m_bed->services->capabilities();
+        capabilities.refresh();
+        QTRY_VERIFY(!server.requests().empty());
+        QTRY_COMPARE(capabilities.invoice(), invoices);
+        BusinessCustomer customer;
+        customer.setCapabilities(&capabilities);
+        m_bed->state->setBuyer(&customer);
+        QCOMPARE(customer.offered(), invoices);
+
+        PosProvider &pos = m_bed->pos();
+        QVERIFY(pos.createOrder(SaleAnswers::created()));
+        QVERIFY(pos.updateOrder(SaleAnswers::update()));
+        customer.setGstin(typed[0]);
+        customer.setName(typed[1]);
+        customer.setAddress(typed[2]);
+        QCOMPARE(m_bed->state->canConfirm(), confirm);
+        QSignalSpy shown(&m_bed->services->toasts(), &Toasts::toastRequested);
+        server.clearRequests();
+        m_bed->state->_generateBill();
+        QTRY_VERIFY(!m_bed->state->billing());
+        QTest::qWait(50);
+        QCOMPARE(pos.order()->saleStatus(), status);
+
+        const auto requests = server.requests();
+        if (sent.isEmpty()) {
+            QCOMPARE(requests.size(), 0u);
+            return;
+        }
+        QCOMPARE(requests.size(), 1u);
+        Json buyer = Json::object();
+        for (const auto &[key, value] : Json::parse(requests.at(0).body).items()) {
+            if (key.starts_with("buyer_"))
+                buyer[key] = value;
+        }
+        QCOMPARE(buyer, Json::parse(sent.toStdString()));
+        if (status == PosProvider::invoiced) {
+            QVERIFY(customer.gstin().isEmpty() && customer.name().isEmpty());
+        } else {
+            QCOMPARE(toastTexts(shown), QStringList{GenerateBillState::billNotGenerated});
+            QCOMPARE(customer.gstin(), typed[0]);
+        }
+    }
+
+    // A customer typed for one order does not go out with the next.
+    void businessCustomerStaysWithItsOrder()
+    {
+        m_bed->server.answer("GET", "pos/capabilities", {200, R"({"invoice":true})"});
+        m_bed->services->capabilities().refresh();
+        QTRY_VERIFY(m_bed->services->capabilities().invoice());
+        BusinessCustomer customer;
+        customer.setCapabilities(&m_bed->services->capabilities());
+        m_bed->state->setBuyer(&customer);
+        PosProvider &pos = m_bed->pos();
+        QVERIFY(pos.createOrder(SaleAnswers::created("S-1")));
+        customer.setName(u"Acme"_s);
+        QVERIFY(pos.updateOrder(SaleAnswers::update()));
+        QCOMPARE(customer.name(), u"Acme"_s);
+        QVERIFY(pos.createOrder(SaleAnswers::created("S-2")));
+        QVERIFY(pos.updateOrder(SaleAnswers::update()));
+        QVERIFY(customer.name().isEmpty());
+    }
+
 private:
     std::unique_ptr<SaleBed<GenerateBillState>> m_bed;
 };

@@ -128,7 +128,9 @@ private Q_SLOTS:
         QVERIFY(paper.find(u"15/12/2026 11:30"_s));
         QVERIFY(paper.find(u"9876543210"_s));
         QVERIFY(paper.find(u"Ravi Kumar"_s));
-        QVERIFY(paper.find(u"Tax invoice"_s)->centered);
+        // Without the back end's invoice it is no tax invoice, and says so.
+        QVERIFY(paper.find(u"Receipt"_s)->centered);
+        QVERIFY(!paper.find(u"nvoice"_s));
         QVERIFY(!paper.find(u"COPY"_s));
         QVERIFY(paper.find(u"GSTIN: 29ABCDE1234F1Z5"_s));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business_customer.h"
 #include "printing/receipt_print_state.h"
 #include "providers/pos_provider.h"
 #include "widgets/toasts.h"
@@ -18,13 +19,16 @@ class GenerateBillState : public QObject
     Q_PROPERTY(Toasts *toasts MEMBER m_toasts NOTIFY toastsChanged)
     /// Prints the receipt after a bill when the printer settings ask for it.
     Q_PROPERTY(ReceiptPrintState *receipts MEMBER m_receipts NOTIFY receiptsChanged)
+    /// The business customer the bill names, when the back end issues invoices.
+    Q_PROPERTY(BusinessCustomer *buyer READ buyer WRITE setBuyer NOTIFY buyerChanged)
     /// Chosen by buildGenarateBill(), not on every change of the order.
     Q_PROPERTY(Content content READ content NOTIFY contentChanged)
     /// A bill call is under way.
     Q_PROPERTY(bool billing READ billing NOTIFY statusChanged)
     /// Discount and pay type may be chosen.
     Q_PROPERTY(bool changesAllowed READ changesAllowed NOTIFY statusChanged)
-    /// "Confirm Order  " may be pressed: a draft, and no bill call under way.
+    /// "Confirm Order  " may be pressed: a draft, no bill call under way, and no business
+    /// customer's GSTIN that is not yet right.
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY statusChanged)
     /// "Print " may be pressed: the order is billed.
     Q_PROPERTY(bool canPrint READ canPrint NOTIFY statusChanged)
@@ -47,7 +51,12 @@ public:
     [[nodiscard]] Content content() const { return m_content; }
     [[nodiscard]] bool billing() const { return m_billing; }
     [[nodiscard]] bool changesAllowed() const;
-    [[nodiscard]] bool canConfirm() const { return changesAllowed() && !m_billing; }
+    [[nodiscard]] bool canConfirm() const
+    {
+        return changesAllowed() && !m_billing && (!m_buyer || m_buyer->ready());
+    }
+    [[nodiscard]] BusinessCustomer *buyer() const { return m_buyer; }
+    void setBuyer(BusinessCustomer *buyer);
     [[nodiscard]] bool canPrint() const;
 
     /// Chooses the content from the open order as it is now: when the page is opened, swiped to
@@ -61,6 +70,7 @@ Q_SIGNALS:
     void posChanged();
     void toastsChanged();
     void receiptsChanged();
+    void buyerChanged();
     void contentChanged();
     void statusChanged();
 
@@ -71,7 +81,11 @@ private:
     QPointer<PosProvider> m_pos;
     QPointer<Toasts> m_toasts;
     QPointer<ReceiptPrintState> m_receipts;
+    QPointer<BusinessCustomer> m_buyer;
     QMetaObject::Connection m_posConnection;
+    QMetaObject::Connection m_buyerConnection;
+    /// The order the business customer was typed for.
+    QString m_buyerSaleNo;
     Content m_content = Content::NoOrder;
     bool m_billing = false;
 };

@@ -15,6 +15,7 @@ RoutePage {
                                  || WidthClasses.isLargeTablet(windowWidth)
     readonly property GenerateBillState pageState: billState
     readonly property ReceiptPrintState printState: receipts
+    readonly property BusinessCustomer businessCustomer: buyerState
     readonly property alias confirmDialog: confirmDialog
     readonly property alias body: layout.item
 
@@ -29,11 +30,20 @@ RoutePage {
         pos: PosProvider
         toasts: Toasts
         receipts: receipts
+        buyer: buyerState
+    }
+
+    BusinessCustomer {
+        id: buyerState
+
+        capabilities: Capabilities
     }
 
     ReceiptPrintState {
         id: receipts
 
+        capabilities: Capabilities
+        network: NetworkUtils
         onPrinted: text => Toasts.show(text)
     }
 
@@ -172,6 +182,13 @@ RoutePage {
                             changesAllowed: billState.changesAllowed
                             // What the bill needs besides its lines is about 370 high.
                             linesHeight: Math.max(88, Math.min(220, flick.height - 370))
+                        }
+                        BusinessCustomerSection {
+                            visible: billState.content === GenerateBillState.Bill
+                                     && buyerState.offered
+                            Layout.fillWidth: true
+                            customer: buyerState
+                            changesAllowed: billState.changesAllowed
                         }
                     }
                 }

@@ -111,6 +111,8 @@ RoutePage {
     ReceiptPrintState {
         id: receipts
 
+        capabilities: Capabilities
+        network: NetworkUtils
         onPrinted: text => Toasts.showSnackBar(text, root)
     }
 

@@ -1,0 +1,199 @@
+#include "invoice_document.h"
+
+#include "json_conversions.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// Money on an invoice is written with exactly two decimals; anything else is not the document
+/// this reader was made for.
+Money money(JsonReader &read, const char *key)
+{
+    static const QRegularExpression twoDecimals(u"^-?[0-9]{1,13}\\.[0-9]{2}$"_s);
+    const QString text = read.text(key);
+    if (!read.ok())
+        return {};
+    const auto value = twoDecimals.match(text).hasMatch() ? Money::fromText(text) : std::nullopt;
+    if (!value)
+        read.fail(u"\"%1\" must be an amount with two decimals, not \"%2\""_s.arg(
+            QLatin1StringView(key), text.left(40)));
+    return value.value_or(Money());
+}
+
+/// A rate in percent: "18", "2.5", "0.25", at most 100.
+QString rate(JsonReader &read, const char *key)
+{
+    static const QRegularExpression decimal(u"^[0-9]{1,3}(\\.[0-9]{1,2})?$"_s);
+    const QString text = read.text(key);
+    if (read.ok() && (!decimal.match(text).hasMatch() || text.toDouble() > 100))
+        read.fail(u"\"%1\" must be a rate in percent, not \"%2\""_s.arg(QLatin1StringView(key),
+                                                                        text.left(40)));
+    return text;
+}
+
+/// Two digits, or empty where the document allows it.
+QString stateCode(JsonReader &read, const char *key, bool mayBeEmpty)
+{
+    static const QRegularExpression twoDigits(u"^[0-9]{2}$"_s);
+    const QString text = read.text(key);
+    if (read.ok() && !(mayBeEmpty && text.isEmpty()) && !twoDigits.match(text).hasMatch())
+        read.fail(u"\"%1\" must be a two-digit state code"_s.arg(QLatin1StringView(key)));
+    return text;
+}
+
+InvoiceParty party(JsonReader &read, const char *key, bool seller)
+{
+    JsonReader part(read.object(key), u"\"%1\""_s.arg(QLatin1StringView(key)));
+    InvoiceParty out;
+    out.name = part.text("name");
+    out.address = part.text("address");
+    out.gstin = part.text("gstin");
+    if (seller)
+        out.stateCode = stateCode(part, "state_code", true);
+    read.adopt(part);
+    return out;
+}
+
+std::optional<InvoiceLine> lineFromJson(const Json &json, QString *error)
+{
+    JsonReader read(json, u"invoice line"_s);
+    InvoiceLine line;
+    line.name = read.text("name");
+    line.hsn = read.text("hsn");
+    line.quantity = read.integer("qty");
+    line.unitPrice = money(read, "unit_price");
+    line.amount = money(read, "amount");
+    line.discount = money(read, "discount");
+    line.taxable = money(read, "taxable");
+    line.gstRate = rate(read, "gst_rate");
+    line.cgst = money(read, "cgst");
+    line.sgst = money(read, "sgst");
+    line.igst = money(read, "igst");
+    if (read.ok() && line.quantity < 1)
+        read.fail(u"\"qty\" must be at least 1"_s);
+    if (!read.finish(error))
+        return std::nullopt;
+    return line;
+}
+
+std::optional<InvoiceHsnRow> hsnRowFromJson(const Json &json, QString *error)
+{
+    JsonReader read(json, u"HSN summary row"_s);
+    InvoiceHsnRow row;
+    row.hsn = read.text("hsn");
+    row.gstRate = rate(read, "gst_rate");
+    row.taxable = money(read, "taxable");
+    row.cgst = money(read, "cgst");
+    row.sgst = money(read, "sgst");
+    row.igst = money(read, "igst");
+    if (!read.finish(error))
+        return std::nullopt;
+    return row;
+}
+
+/// The sums the document states about itself: the lines add up to the totals, the HSN rows to
+/// the same taxes, and the total is both the price less the discount and the value plus its tax.
+QString sumsProblem(const InvoiceDocument &doc)
+{
+    InvoiceTotals lines;
+    for (const InvoiceLine &l : doc.lines) {
+        lines.subTotal += l.amount;
+        lines.discount += l.discount;
+        lines.taxable += l.taxable;
+        lines.cgst += l.cgst;
+        lines.sgst += l.sgst;
+        lines.igst += l.igst;
+    }
+    InvoiceTotals hsn;
+    for (const InvoiceHsnRow &r : doc.hsnSummary) {
+        hsn.taxable += r.taxable;
+        hsn.cgst += r.cgst;
+        hsn.sgst += r.sgst;
+        hsn.igst += r.igst;
+    }
+    const InvoiceTotals &t = doc.totals;
+    if (lines.subTotal != t.subTotal || lines.discount != t.discount ||
+        lines.taxable != t.taxable || lines.cgst != t.cgst || lines.sgst != t.sgst ||
+        lines.igst != t.igst)
+        return u"the lines do not add up to the totals"_s;
+    if (hsn.taxable != t.taxable || hsn.cgst != t.cgst || hsn.sgst != t.sgst || hsn.igst != t.igst)
+        return u"the HSN summary does not add up to the totals"_s;
+    if (t.total != t.subTotal - t.discount || t.total != t.taxable + t.cgst + t.sgst + t.igst)
+        return u"the total is not the sum of its parts"_s;
+    return {};
+}
+
+} // namespace
+
+std::optional<InvoiceDocument> InvoiceDocument::fromJson(const Json &json, QString *error)
+{
+    JsonReader read(json, u"invoice"_s);
+    InvoiceDocument doc;
+    const QString kind = read.text("kind");
+    if (kind == u"tax_invoice")
+        doc.kind = Kind::TaxInvoice;
+    else if (kind == u"bill_of_supply")
+        doc.kind = Kind::BillOfSupply;
+    else if (read.ok())
+        read.fail(u"\"kind\" must be \"tax_invoice\" or \"bill_of_supply\""_s);
+    doc.invoiceNo = read.text("invoice_no");
+    if (read.ok() && doc.invoiceNo.trimmed().isEmpty())
+        read.fail(u"\"invoice_no\" is empty"_s);
+    const QString date = read.text("invoice_date");
+    doc.invoiceDate = QDate::fromString(date, Qt::ISODate);
+    if (read.ok() && (date.size() != 10 || !doc.invoiceDate.isValid()))
+        read.fail(u"\"invoice_date\" must be a date written YYYY-MM-DD"_s);
+    doc.saleNo = read.text("sale_no");
+    doc.pay = read.text("pay");
+    doc.seller = party(read, "seller", true);
+    if (read.ok() && !read.member("buyer").is_null())
+        doc.buyer = party(read, "buyer", false);
+    doc.placeOfSupply = stateCode(read, "place_of_supply", true);
+
+    QString why;
+    if (read.ok()) {
+        if (auto lines = listFromJson<InvoiceLine>(read.array("lines"), &why, &lineFromJson))
+            doc.lines = *std::move(lines);
+        else if (read.ok())
+            read.fail(u"\"lines\": "_s + why);
+    }
+    if (read.ok() && doc.lines.isEmpty())
+        read.fail(u"an invoice has at least one line"_s);
+    if (read.ok()) {
+        if (auto rows =
+                listFromJson<InvoiceHsnRow>(read.array("hsn_summary"), &why, &hsnRowFromJson))
+            doc.hsnSummary = *std::move(rows);
+        else if (read.ok())
+            read.fail(u"\"hsn_summary\": "_s + why);
+    }
+
+    JsonReader totals(read.object("totals"), u"\"totals\""_s);
+    doc.totals.subTotal = money(totals, "sub_total");
+    doc.totals.discount = money(totals, "discount");
+    doc.totals.taxable = money(totals, "taxable");
+    doc.totals.cgst = money(totals, "cgst");
+    doc.totals.sgst = money(totals, "sgst");
+    doc.totals.igst = money(totals, "igst");
+    doc.totals.total = money(totals, "total");
+    if (read.ok())
+        read.adopt(totals);
+    doc.totalInWords = read.text("total_in_words");
+    if (read.ok() && doc.totalInWords.trimmed().isEmpty())
+        read.fail(u"\"total_in_words\" is empty"_s);
+    if (read.ok()) {
+        if (const QString problem = sumsProblem(doc); !problem.isEmpty())
+            read.fail(problem);
+    }
+    if (!read.finish(error))
+        return std::nullopt;
+    return doc;
+}
+
+bool InvoiceDocument::interState() const
+{
+    return !placeOfSupply.isEmpty() && !seller.stateCode.isEmpty() &&
+           placeOfSupply != seller.stateCode;
+}

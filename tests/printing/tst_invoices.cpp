@@ -1,0 +1,631 @@
+// GST invoices: the document read strictly, and a billed sale's invoice printed on both rolls and
+// as an A4 PDF from the real reference back end; a back end without invoices prints receipts, and
+// one that sends a bad invoice is told to the cashier with nothing printed.
+#include "escpos_reader.h"
+#include "fixture_printer.h"
+#include "fixture_server.h"
+#include "models/invoice_document.h"
+#include "models/product_model.h"
+#include "pages/pos/business_customer.h"
+#include "printing/invoice_receipt.h"
+#include "printing/receipt_print_state.h"
+#include "providers/pos_provider.h"
+#include "receipt_fixture.h"
+#include "reference_server.h"
+#include "test_services.h"
+#include "utils/auth_utils.h"
+#include "utils/capabilities.h"
+#include "wait.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString otherStateGstin = u"27AAPFU0939F1ZV"_s; // Maharashtra; the demo shop is in Karnataka
+
+/// A consistent invoice of two lines at 5 % and 28 % with 10 % off, for sale S-0042.
+Json sampleInvoice()
+{
+    return Json::parse(R"({
+      "kind": "tax_invoice", "invoice_no": "TW2627/000042", "invoice_date": "2026-12-15",
+      "sale_no": "S-0042", "pay": "cash",
+      "seller": {"name": "Green Leaf Stores", "address": "12 MG Road\nBengaluru",
+                 "gstin": "29AAFCT1234K1Z7", "state_code": "29"},
+      "buyer": null, "place_of_supply": "29",
+      "lines": [
+        {"name": "Masala Chai 250g", "hsn": "0902", "qty": 2, "unit_price": "145.00",
+         "amount": "290.00", "discount": "29.00", "taxable": "248.57", "gst_rate": "5",
+         "cgst": "6.22", "sgst": "6.21", "igst": "0.00"},
+        {"name": "Cola 750ml", "hsn": "2202", "qty": 1, "unit_price": "45.00",
+         "amount": "45.00", "discount": "4.50", "taxable": "31.64", "gst_rate": "28",
+         "cgst": "4.43", "sgst": "4.43", "igst": "0.00"}],
+      "hsn_summary": [
+        {"hsn": "0902", "gst_rate": "5", "taxable": "248.57", "cgst": "6.22", "sgst": "6.21",
+         "igst": "0.00"},
+        {"hsn": "2202", "gst_rate": "28", "taxable": "31.64", "cgst": "4.43", "sgst": "4.43",
+         "igst": "0.00"}],
+      "totals": {"sub_total": "335.00", "discount": "33.50", "taxable": "280.21",
+                 "cgst": "10.65", "sgst": "10.64", "igst": "0.00", "total": "301.50"},
+      "total_in_words": "Rupees Three Hundred One and Fifty Paise Only"})");
+}
+
+QString text(const Json &value)
+{
+    return JsonText::toQString(value.get<std::string>());
+}
+
+/// The printed lines of a PDF, as pdftotext lays them out, spaces collapsed.
+QStringList pdfLines(const QString &path)
+{
+    QProcess read;
+    read.start(QStandardPaths::findExecutable(u"pdftotext"_s), {u"-layout"_s, path, u"-"_s});
+    if (!read.waitForFinished(20000) || read.exitCode() != 0)
+        return {};
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(read.readAllStandardOutput()).split(u'\n'))
+        lines.append(line.simplified());
+    return lines;
+}
+
+/// The printed line that starts with `label` (a figure of the totals, not of a table above).
+const EscPosPrintout::Line *startingWith(const EscPosPrintout &paper, const QString &label)
+{
+    for (const EscPosPrintout::Line &line : paper.lines) {
+        if (line.text.startsWith(label))
+            return &line;
+    }
+    return nullptr;
+}
+
+QString lineWith(const QStringList &lines, const QString &part)
+{
+    for (const QString &line : lines) {
+        if (line.contains(part))
+            return line;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestInvoices : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_settingsDir.isValid());
+        ReceiptFixture::useSettingsIn(m_settingsDir);
+        QVERIFY(m_printer.port() != 0);
+
+        QString why;
+        const QUrl url = m_server.start(QStringLiteral(TILLWISE_SERVER_BINARY), &why);
+        QVERIFY2(url.isValid(), qPrintable(why));
+        m_services = makeServices(url);
+        const auto answer = waitFor<NetworkUtils::Decoded>([this](QObject *ctx, auto done) {
+            network().authenticateUser(ReferenceServer::contact, ReferenceServer::password, ctx,
+                                       done);
+        });
+        QVERIFY(answer && answer->hasValue());
+        QVERIFY(m_services->auth().insertDetails(answer->value()));
+        // A sign-in asks the back end what it offers.
+        QTRY_VERIFY(m_services->capabilities().invoice());
+
+        for (int page = 1; page <= 2; ++page) {
+            const auto products = waitFor<NetworkUtils::Raw>(
+                [&](QObject *ctx, auto done) { network().getAllProducts(page, ctx, done); });
+            QVERIFY(products && products->hasValue());
+            const auto list = listFromJson<ProductsModel>(*JsonText::parse(products->value().body));
+            QVERIFY(list);
+            for (const ProductsModel &p : *list)
+                m_productIds.insert(p.productName(), p.configProductId());
+        }
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        QSettings().setValue(u"contact"_s, ReferenceServer::contact);
+        QVERIFY(m_printer.start());
+    }
+
+    void cleanupTestCase() { m_services.reset(); }
+
+    // A document that breaks any rule is refused as a whole, with the reason.
+    void documentReadStrictly_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("as sent") << QString() << QString();
+        QTest::newRow("other kind") << u"/kind=\"receipt\""_s << u"\"kind\""_s;
+        QTest::newRow("no invoice number") << u"/invoice_no=\"\""_s << u"invoice_no"_s;
+        QTest::newRow("date not a date") << u"/invoice_date=\"2026-13-40\""_s << u"invoice_date"_s;
+        QTest::newRow("money as a number") << u"/totals/total=301.5"_s << u"\"total\""_s;
+        QTest::newRow("three decimals") << u"/totals/total=\"301.500\""_s << u"\"total\""_s;
+        QTest::newRow("rate not a rate") << u"/lines/0/gst_rate=\"5%\""_s << u"gst_rate"_s;
+        QTest::newRow("no lines") << u"/lines=[]"_s << u"at least one line"_s;
+        QTest::newRow("quantity 0") << u"/lines/1/qty=0"_s << u"qty"_s;
+        QTest::newRow("quantity text") << u"/lines/1/qty=\"1\""_s << u"qty"_s;
+        QTest::newRow("buyer missing") << u"/buyer"_s << u"buyer"_s;
+        QTest::newRow("buyer a text") << u"/buyer=\"Acme\""_s << u"buyer"_s;
+        QTest::newRow("state code of three")
+            << u"/place_of_supply=\"290\""_s << u"place_of_supply"_s;
+        QTest::newRow("a line off by a paisa") << u"/lines/0/cgst=\"6.23\""_s << u"add up"_s;
+        QTest::newRow("summary off") << u"/hsn_summary/1/taxable=\"31.65\""_s << u"HSN summary"_s;
+        QTest::newRow("total off") << u"/totals/total=\"301.51\""_s << u"sum of its parts"_s;
+        QTest::newRow("not an object") << u"=[]"_s << u"not a JSON object"_s;
+    }
+    void documentReadStrictly()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        Json doc = sampleInvoice();
+        if (!change.isEmpty()) {
+            // "/path=value" sets a member, "/path" alone removes it.
+            const qsizetype eq = change.indexOf(u'=');
+            const std::string path = change.left(eq < 0 ? change.size() : eq).toStdString();
+            if (eq < 0)
+                doc[Json::json_pointer(path).parent_pointer()].erase(
+                    Json::json_pointer(path).back());
+            else if (path.empty())
+                doc = Json::parse(change.mid(eq + 1).toStdString());
+            else
+                doc[Json::json_pointer(path)] = Json::parse(change.mid(eq + 1).toStdString());
+        }
+        QString error;
+        const auto read = InvoiceDocument::fromJson(doc, &error);
+        if (reason.isEmpty()) {
+            QVERIFY2(read, qPrintable(error));
+            QCOMPARE(read->lines.size(), 2);
+            QCOMPARE(read->totals.total, Money::fromPaise(30150));
+            QCOMPARE(read->lines[0].cgst, Money::fromPaise(622));
+            QVERIFY(!read->buyer);
+            QVERIFY(!read->interState());
+        } else {
+            QVERIFY(!read);
+            QVERIFY2(error.contains(reason), qPrintable(error));
+        }
+    }
+
+    // A sale of mixed rates (0, 5, 12, 18, 28 %) billed at each discount prints as the back end's
+    // invoice on both rolls: its number, every HSN and rate, the taxes and a total equal to the
+    // stored sale's, and no line wider than the roll.
+    void billedSaleOnTheRolls_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("discount");
+        QTest::newRow("58 mm, no discount") << 58 << 0.0;
+        QTest::newRow("80 mm, 10 %") << 80 << 10.0;
+        QTest::newRow("58 mm, 20 %") << 58 << 20.0;
+    }
+    void billedSaleOnTheRolls()
+    {
+        QFETCH(int, width);
+        QFETCH(double, discount);
+        const QStringList names{u"Toned Milk 500ml"_s, u"Masala Chai 250g"_s, u"Mango Drink 1L"_s,
+                                u"Bath Soap 100g"_s, u"Cola 750ml"_s};
+        QVERIFY(bill(names, discount));
+        const Json doc = storedInvoice(m_services->pos().order()->saleNo());
+        QVERIFY(doc.is_object());
+        QCOMPARE(text(doc["kind"]), u"tax_invoice"_s);
+
+        const EscPosPrintout paper = printOnRoll(
+            width, [this](ReceiptPrintState &state) { state.print(m_services->pos().order()); });
+        QVERIFY2(paper.error.isEmpty(), qPrintable(paper.error));
+        const int columns = width == 58 ? Receipt::columns58mm : Receipt::columns80mm;
+        for (const EscPosPrintout::Line &line : paper.lines)
+            QVERIFY2(line.text.size() <= columns, qPrintable(line.text));
+        keepSample(u"invoice-%1mm.bin"_s.arg(width), m_printer.jobs().last());
+
+        QVERIFY(paper.find(u"TAX INVOICE"_s) && paper.find(u"TAX INVOICE"_s)->centered);
+        QVERIFY(!paper.find(u"DUPLICATE"_s));
+        QVERIFY(paper.find(u"Invoice No"_s)->text.endsWith(text(doc["invoice_no"])));
+        QVERIFY(paper.find(u"GSTIN: 29AAFCT1234K1Z7"_s));
+        QVERIFY(paper.find(u"29 Karnataka"_s));
+        for (const Json &line : doc["lines"]) {
+            QVERIFY2(paper.find(u"HSN "_s + text(line["hsn"])), line.dump().c_str());
+            QVERIFY(paper.find(u"GST "_s + text(line["gst_rate"]) + u'%'));
+        }
+        const Json &totals = doc["totals"];
+        const auto endsWith = [&](const QString &label, const Json &value) {
+            const EscPosPrintout::Line *line = startingWith(paper, label);
+            return line && line->text.endsWith(u"Rs."_s + text(value));
+        };
+        QVERIFY(endsWith(u"TOTAL"_s, totals["total"]));
+        QVERIFY(endsWith(u"Taxable value"_s, totals["taxable"]));
+        QVERIFY(endsWith(u"CGST"_s, totals["cgst"]));
+        QVERIFY(endsWith(u"SGST"_s, totals["sgst"]));
+        QVERIFY(!paper.find(u"IGST"_s));
+        QVERIFY(paper.find(text(doc["total_in_words"]).left(columns)));
+        QVERIFY(paper.find(u"HSN summary"_s));
+
+        // The total is the stored sale's, to the paisa.
+        QCOMPARE(Money::fromText(text(totals["total"])), storedSaleTotal(text(doc["sale_no"])));
+    }
+
+    // The same invoice as an A4 PDF: the lines as one table, the HSN summary and the totals.
+    void billedSaleAsA4Pdf()
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed; scripts/setup installs it");
+        QVERIFY(bill(
+            {u"Masala Chai 250g"_s, u"Masala Chai 250g"_s, u"Cola 750ml"_s, u"Toned Milk 500ml"_s},
+            10));
+        const QString saleNo = m_services->pos().order()->saleNo();
+        const Json doc = storedInvoice(saleNo);
+        QTemporaryDir folder;
+        PrinterSettings settings = ReceiptFixture::shop();
+        settings.kind = PrinterSettings::Kind::Pdf;
+        settings.pdfFolder = folder.path();
+        settings.a4 = true;
+        settings.save();
+
+        ReceiptPrintState state;
+        wire(state);
+        QSignalSpy printed(&state, &ReceiptPrintState::printed);
+        state.print(m_services->pos().order());
+        QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, 20000);
+        const QString path = folder.filePath(u"receipt-%1.pdf"_s.arg(saleNo));
+        const QStringList lines = pdfLines(path);
+        QVERIFY(!lines.isEmpty());
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        keepSample(u"invoice-a4.pdf"_s, pdf.readAll());
+
+        QVERIFY(!lineWith(lines, u"TAX INVOICE"_s).isEmpty());
+        QVERIFY(lineWith(lines, u"Invoice No"_s).endsWith(text(doc["invoice_no"])));
+        // One row a line: name, HSN, quantity, price, amount, discount, taxable, rate, taxes.
+        for (const Json &l : doc["lines"]) {
+            const QString row = lineWith(lines, text(l["name"]));
+            const QStringList expected{text(l["name"]),
+                                       text(l["hsn"]),
+                                       QString::number(l["qty"].get<int>()),
+                                       text(l["unit_price"]),
+                                       text(l["amount"]),
+                                       text(l["discount"]),
+                                       text(l["taxable"]),
+                                       text(l["gst_rate"]) + u'%',
+                                       text(l["cgst"]),
+                                       text(l["sgst"])};
+            QCOMPARE(row, expected.join(u' '));
+        }
+        for (const Json &r : doc["hsn_summary"]) {
+            const QStringList expected{text(r["hsn"]), text(r["gst_rate"]) + u'%',
+                                       text(r["taxable"]), text(r["cgst"]), text(r["sgst"])};
+            QVERIFY2(lines.contains(expected.join(u' ')), qPrintable(expected.join(u' ')));
+        }
+        QCOMPARE(lineWith(lines, u"TOTAL"_s), u"TOTAL \u20B9"_s + text(doc["totals"]["total"]));
+        QVERIFY(!lineWith(lines, text(doc["total_in_words"]).left(40)).isEmpty());
+        QCOMPARE(Money::fromText(text(doc["totals"]["total"])), storedSaleTotal(saleNo));
+    }
+
+    // A business customer from another state: the bill names it, the invoice has its block and
+    // IGST instead of CGST and SGST.
+    void businessBuyerFromAnotherState()
+    {
+        const BillBuyer buyer{otherStateGstin, u"Acme Traders"_s, u"Plot 4, MIDC, Pune"_s};
+        QVERIFY(bill({u"Bath Soap 100g"_s, u"Cola 750ml"_s}, 10, buyer));
+        const Json doc = storedInvoice(m_services->pos().order()->saleNo());
+        QCOMPARE(text(doc["buyer"]["gstin"]), otherStateGstin);
+
+        const EscPosPrintout paper = printOnRoll(
+            80, [this](ReceiptPrintState &state) { state.print(m_services->pos().order()); });
+        QVERIFY(paper.find(u"Bill to"_s));
+        QVERIFY(paper.find(u"Acme Traders"_s));
+        QVERIFY(paper.find(u"Plot 4, MIDC, Pune"_s));
+        QVERIFY(paper.find(u"GSTIN: "_s + otherStateGstin));
+        QVERIFY(paper.find(u"Place of supply"_s)->text.endsWith(u"27 Maharashtra"_s));
+        const EscPosPrintout::Line *igst = startingWith(paper, u"IGST"_s);
+        QVERIFY(igst);
+        QVERIFY(igst->text.endsWith(u"Rs."_s + text(doc["totals"]["igst"])));
+        QVERIFY(Money::fromText(text(doc["totals"]["igst"]))->paise() > 0);
+        QVERIFY(!paper.find(u"CGST"_s));
+        QVERIFY(!paper.find(u"SGST"_s));
+    }
+
+    // The sales list's "Print " and a second print on the bill page are reprints.
+    void reprintSaysDuplicate()
+    {
+        QVERIFY(bill({u"Sugar"_s}, 0));
+        OrderModel *order = m_services->pos().order();
+        ReceiptPrintState page;
+        const EscPosPrintout first = printOnRoll(
+            80, [&](ReceiptPrintState &) { page.print(order); }, &page);
+        QVERIFY(first.find(u"TAX INVOICE"_s));
+        QVERIFY(!first.find(u"DUPLICATE"_s));
+        const EscPosPrintout again = printOnRoll(
+            80, [&](ReceiptPrintState &) { page.print(order); }, &page);
+        QVERIFY(again.find(u"DUPLICATE"_s));
+        const EscPosPrintout fromList =
+            printOnRoll(80, [order](ReceiptPrintState &state) { state.printCopy(order); });
+        QVERIFY(fromList.find(u"DUPLICATE"_s)->centered);
+        QVERIFY(fromList.find(u"Printed"_s));
+        // The same figures every time.
+        QCOMPARE(fromList.find(u"TOTAL"_s)->text, first.find(u"TOTAL"_s)->text);
+        QCOMPARE(fromList.find(u"Invoice No"_s)->text, first.find(u"Invoice No"_s)->text);
+    }
+
+    // A back end that does not know "pos/capabilities" offers nothing: the till prints the
+    // receipt, titled "Receipt", never asks for an invoice and has no business customer.
+    void withoutTheCapabilityAReceipt()
+    {
+        FixtureServer backEnd;
+        backEnd.answerOthers({404, R"({"name":"Not Found","status":404})"});
+        auto services = makeServices(backEnd.baseUrl());
+        services->capabilities().refresh();
+        QTRY_VERIFY(!backEnd.requests().empty());
+        QTest::qWait(100);
+        QVERIFY(!services->capabilities().invoice());
+        BusinessCustomer customer;
+        customer.setCapabilities(&services->capabilities());
+        QVERIFY(!customer.offered());
+        customer.setGstin(otherStateGstin);
+        QVERIFY(customer.billBuyer().isEmpty());
+
+        const auto order = ReceiptFixture::order();
+        const EscPosPrintout paper = printOnRoll(
+            80, [&](ReceiptPrintState &state) { state.print(order.get()); }, nullptr,
+            services.get());
+        QVERIFY(paper.find(u"Receipt"_s) && paper.find(u"Receipt"_s)->centered);
+        QVERIFY(!paper.find(u"Tax invoice"_s));
+        QVERIFY(!paper.find(u"TAX INVOICE"_s));
+        for (const FixtureServer::Request &request : backEnd.requests())
+            QVERIFY(request.target.find("invoice") == std::string::npos);
+    }
+
+    // What the capabilities answer must be for invoices to be offered.
+    void capabilitiesAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("invoice");
+        QTest::newRow("offered") << 200 << u"{\"invoice\":true}"_s << true;
+        QTest::newRow("and more") << 200 << u"{\"tenders\":true,\"invoice\":true}"_s << true;
+        QTest::newRow("false") << 200 << u"{\"invoice\":false}"_s << false;
+        QTest::newRow("not a boolean") << 200 << u"{\"invoice\":\"yes\"}"_s << false;
+        QTest::newRow("not an object") << 200 << u"[\"invoice\"]"_s << false;
+        QTest::newRow("not JSON") << 200 << u"<html>"_s << false;
+        QTest::newRow("not found") << 404 << u"{\"invoice\":true}"_s << false;
+        QTest::newRow("server error") << 500 << u"{}"_s << false;
+    }
+    void capabilitiesAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(bool, invoice);
+        QCOMPARE(Capabilities::offersInvoice({status, {}, body}), invoice);
+    }
+
+    // A sign-out forgets what the back end offered; a dead back end offers nothing.
+    void signOutForgetsAndDeadServerOffersNothing()
+    {
+        FixtureServer backEnd;
+        backEnd.answer("GET", "pos/capabilities", {200, R"({"invoice":true})"});
+        auto services = makeServices(backEnd.baseUrl());
+        QVERIFY(services->auth().insertDetails(Json{{"auth_key", "k1"},
+                                                    {"userId", 1},
+                                                    {"contact", "1"},
+                                                    {"email", ""},
+                                                    {"username", ""},
+                                                    {"profilePic", ""}}));
+        QTRY_VERIFY(services->capabilities().invoice());
+        services->auth().clearDetails();
+        QVERIFY(!services->capabilities().invoice());
+
+        backEnd.answer("GET", "pos/capabilities", {200, {}, {}, {}, true});
+        services->capabilities().refresh();
+        QTRY_VERIFY(backEnd.requests().size() >= 2);
+        QTest::qWait(200);
+        QVERIFY(!services->capabilities().invoice());
+    }
+
+    // An invoice that cannot be had is a failure the cashier sees, with nothing printed; "Try
+    // again" fetches it again. A sale billed before the back end issued invoices has none and
+    // prints its receipt.
+    void invoiceNotHad_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("hangUp");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("malformed document") << 200 << u"{\"kind\":\"tax_invoice\",\"lines\":[]}"_s
+                                            << false << u"the back end's invoice cannot be read"_s;
+        QTest::newRow("not JSON") << 200 << u"<html>"_s << false
+                                  << u"the back end's invoice cannot be read"_s;
+        QTest::newRow("another sale's")
+            << 200 << QString::fromStdString(sampleInvoice().dump()).replace(u"S-0042"_s, u"S-9"_s)
+            << false << u"the back end's invoice cannot be read"_s;
+        QTest::newRow("server error")
+            << 500 << u"{}"_s << false << u"the back end did not give the invoice (HTTP 500)"_s;
+        QTest::newRow("hung up") << 200 << QString() << true
+                                 << u"the invoice could not be fetched from the back end"_s;
+        QTest::newRow("billed before invoices")
+            << 409 << u"{\"error\":\"not_invoiced\"}"_s << false << QString();
+    }
+    void invoiceNotHad()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(bool, hangUp);
+        QFETCH(QString, problem);
+        FixtureServer backEnd;
+        backEnd.answer("GET", "pos/capabilities", {200, R"({"invoice":true})"});
+        backEnd.answer("GET", "pos/invoice?saleno=S-0042",
+                       {status, body.toStdString(), "application/json", {}, hangUp});
+        auto services = makeServices(backEnd.baseUrl());
+        services->capabilities().refresh();
+        QTRY_VERIFY(services->capabilities().invoice());
+        saveRoll(80);
+        const auto order = ReceiptFixture::order();
+        const qsizetype before = m_printer.jobs().size();
+
+        ReceiptPrintState state;
+        wire(state, services.get());
+        QSignalSpy printed(&state, &ReceiptPrintState::printed);
+        state.print(order.get());
+        if (problem.isEmpty()) {
+            QVERIFY(m_printer.waitForJobs(int(before) + 1));
+            const EscPosPrintout paper = EscPosPrintout::read(m_printer.jobs().last());
+            QVERIFY(paper.find(u"Receipt"_s));
+            QVERIFY(!paper.find(u"TAX INVOICE"_s));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(state.failureText(),
+                                  ReceiptPrintState::notPrintedPrefix + problem, 15000);
+        QVERIFY(!state.busy());
+        QTest::qWait(100);
+        QCOMPARE(m_printer.jobs().size(), before);
+        QCOMPARE(printed.size(), 0);
+
+        backEnd.answer("GET", "pos/invoice?saleno=S-0042", {200, sampleInvoice().dump()});
+        state.retry();
+        QVERIFY(m_printer.waitForJobs(int(before) + 1));
+        QTRY_COMPARE(printed.size(), 1);
+        QVERIFY(state.failureText().isEmpty());
+        const EscPosPrintout paper = EscPosPrintout::read(m_printer.jobs().last());
+        QVERIFY(paper.find(u"TAX INVOICE"_s));
+        QVERIFY(paper.find(u"TW2627/000042"_s));
+    }
+
+    // The widest names and amounts stay within every width, the sheet's too.
+    void nothingWiderThanThePaper_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("58 mm") << int(Receipt::columns58mm);
+        QTest::newRow("80 mm") << int(Receipt::columns80mm);
+        QTest::newRow("A4") << InvoiceReceipt::columnsA4;
+    }
+    void nothingWiderThanThePaper()
+    {
+        QFETCH(int, columns);
+        Json doc = sampleInvoice();
+        doc["lines"][0]["name"] = ReceiptFixture::longName;
+        doc["lines"][0]["hsn"] = "09021090";
+        doc["buyer"] = Json{{"gstin", "29ABCDE1234F1ZW"},
+                            {"name", ReceiptFixture::longName},
+                            {"address", std::string(200, 'x')}};
+        const auto invoice = InvoiceDocument::fromJson(doc);
+        QVERIFY(invoice);
+        ReceiptFacts facts;
+        facts.copy = true;
+        const Receipt receipt = InvoiceReceipt::forInvoice(*invoice, facts, columns, false);
+        for (const ReceiptLine &line : receipt.lines())
+            QVERIFY2(line.text.size() <= columns, qPrintable(line.text));
+        const QString all = receipt.plainText().simplified();
+        QVERIFY(all.contains(QString::fromLatin1(ReceiptFixture::longName)));
+        QVERIFY(all.contains(u"09021090"_s));
+        QVERIFY(all.contains(u"DUPLICATE"_s));
+    }
+
+private:
+    NetworkUtils &network() const { return m_services->network(); }
+
+    /// Rings up a sale of `names` (one line per name, repeats add to it) and bills it.
+    bool bill(const QStringList &names, double discount, const BillBuyer &buyer = {})
+    {
+        PosProvider &pos = m_services->pos();
+        const auto created = waitFor<NetworkUtils::Strict>([this](QObject *ctx, auto done) {
+            network().createOrderPost(u"9876512345"_s, u"Walk-in"_s, ctx, done);
+        });
+        if (!created || !created->hasValue() || !pos.createOrder(created->value()))
+            return false;
+        for (const QString &name : names) {
+            if (!m_productIds.contains(name) ||
+                complete([&](auto done) { pos.addItemToOrder(m_productIds[name], done); }) != true)
+                return false;
+        }
+        pos.addDiscountToOrder(discount);
+        pos.addPayType(u"cash"_s);
+        return complete([&](auto done) { pos.generateBill(buyer, done); }) == true &&
+               pos.order()->saleStatus() == u"invoiced"_s;
+    }
+
+    Json storedInvoice(const QString &saleNo)
+    {
+        const auto answer = waitFor<NetworkUtils::Raw>(
+            [&](QObject *ctx, auto done) { network().getInvoice(saleNo, ctx, done); });
+        if (!answer || !answer->hasValue() || answer->value().statusCode != 200)
+            return {};
+        return JsonText::parse(answer->value().body).value_or(Json());
+    }
+
+    /// The total of the sale as the sales list has it.
+    std::optional<Money> storedSaleTotal(const QString &saleNo)
+    {
+        const auto page = waitFor<NetworkUtils::Raw>(
+            [this](QObject *ctx, auto done) { network().getSalesList(1, ctx, done); });
+        if (!page || !page->hasValue())
+            return std::nullopt;
+        for (const Json &object : *JsonText::parse(page->value().body)) {
+            const auto order = OrderModel::fromJson(object);
+            if (order && order->saleNo() == saleNo)
+                return Money::fromDouble(order->totalAmount());
+        }
+        return std::nullopt;
+    }
+
+    void wire(ReceiptPrintState &state, AppServices *services = nullptr)
+    {
+        AppServices &s = services ? *services : *m_services;
+        state.setProperty("capabilities", QVariant::fromValue(&s.capabilities()));
+        state.setProperty("network", QVariant::fromValue(&s.network()));
+    }
+
+    void saveRoll(int width)
+    {
+        PrinterSettings settings = ReceiptFixture::shop();
+        settings.address = u"127.0.0.1"_s;
+        settings.port = m_printer.port();
+        settings.width = width;
+        settings.save();
+    }
+
+    /// Prints through `state` (a fresh one when none is given) on the fixture printer and reads
+    /// what it got.
+    EscPosPrintout printOnRoll(int width, const std::function<void(ReceiptPrintState &)> &press,
+                               ReceiptPrintState *state = nullptr, AppServices *services = nullptr)
+    {
+        saveRoll(width);
+        ReceiptPrintState fresh;
+        ReceiptPrintState &used = state ? *state : fresh;
+        if (!state)
+            wire(used, services);
+        else
+            wire(used);
+        const qsizetype before = m_printer.jobs().size();
+        QSignalSpy printed(&used, &ReceiptPrintState::printed);
+        press(used);
+        if (!QTest::qWaitFor([&] { return printed.size() == 1 || !used.failureText().isEmpty(); },
+                             20000) ||
+            !m_printer.waitForJobs(int(before) + 1)) {
+            qWarning() << "not printed:" << used.failureText();
+            return {};
+        }
+        return EscPosPrintout::read(m_printer.jobs().last());
+    }
+
+    /// TILLWISE_RECEIPT_SAMPLES names a folder that keeps what the printers got, for pictures.
+    static void keepSample(const QString &name, const QByteArray &bytes)
+    {
+        const QString folder = qEnvironmentVariable("TILLWISE_RECEIPT_SAMPLES");
+        if (folder.isEmpty())
+            return;
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+
+    QTemporaryDir m_settingsDir;
+    FixturePrinter m_printer;
+    ReferenceServer m_server;
+    std::unique_ptr<AppServices> m_services;
+    QHash<QString, int> m_productIds;
+};
+
+QTEST_MAIN(TestInvoices)
+#include "tst_invoices.moc"
