@@ -3,6 +3,7 @@
 #include "providers/pos_provider.h"
 #include "sale_test_bed.h"
 #include "test_services.h"
+#include "utils/capabilities.h"
 
 #include <QJsonDocument>
 #include <QQmlContext>
@@ -21,7 +22,9 @@ class SaleFixture : public QObject
     Q_OBJECT
 
 public:
-    SaleFixture(FixtureServer &server, PosProvider &pos) : m_server(server), m_pos(pos) {}
+    SaleFixture(FixtureServer &server, PosProvider &pos, Capabilities &capabilities)
+        : m_server(server), m_pos(pos), m_capabilities(capabilities)
+    {}
 
     /// Opens order S-1 with `lines` lines in `status`; an empty status leaves no order open.
     Q_INVOKABLE void openOrder(const QString &status, int lines)
@@ -70,6 +73,14 @@ public:
         return targets;
     }
     Q_INVOKABLE void clearSent() { m_server.clearRequests(); }
+    /// The back end offers invoices from now on, or answers the capabilities call with 404.
+    Q_INVOKABLE void offerInvoices(bool offered)
+    {
+        m_server.answer("GET", "pos/capabilities",
+                        offered ? FixtureServer::Answer{200, R"({"invoice":true})"}
+                                : FixtureServer::Answer{404, R"({"status":404})"});
+        m_capabilities.refresh();
+    }
     /// Pages made after this call see the platform; "" is the real one.
     Q_INVOKABLE void setPlatform(const QString &name)
     {
@@ -84,6 +95,7 @@ public:
 private:
     FixtureServer &m_server;
     PosProvider &m_pos;
+    Capabilities &m_capabilities;
 };
 
 class Setup : public QObject
@@ -97,7 +109,8 @@ public Q_SLOTS:
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_server = std::make_unique<FixtureServer>();
         m_services = makeServices(m_server->baseUrl());
-        m_fixture = std::make_unique<SaleFixture>(*m_server, m_services->pos());
+        m_fixture =
+            std::make_unique<SaleFixture>(*m_server, m_services->pos(), m_services->capabilities());
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

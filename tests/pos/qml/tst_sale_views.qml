@@ -234,6 +234,44 @@ TestCase {
         verify(texts(page).indexOf("INVOICED") >= 0);
     }
 
+    // "Business customer" shows only when the back end issues invoices; a GSTIN with a wrong
+    // check character says so and holds the bill back until it is right.
+    function test_businessCustomerOnlyWithInvoices_data() {
+        return [{tag: "offered", offered: true}, {tag: "404", offered: false}];
+    }
+
+    function test_businessCustomerOnlyWithInvoices(data) {
+        saleFixture.openOrder("draft", 1);
+        const page = createTemporaryObject(billMaker, testCase);
+        saleFixture.offerInvoices(data.offered);
+        tryVerify(() => saleFixture.sent().indexOf("pos/capabilities") >= 0);
+        tryCompare(page.businessCustomer, "offered", data.offered);
+        const sections = () => findAll(page, i => i instanceof BusinessCustomerSection
+                                                  && i.visible);
+        tryCompare(sections(), "length", data.offered ? 1 : 0);
+        if (data.offered) {
+            mouseClick(findAll(sections()[0], i => i instanceof CheckBox)[0]);
+            const fields = findAll(sections()[0], i => i instanceof TextField && i.visible);
+            compare(fields.length, 3);
+            fields[0].forceActiveFocus();
+            for (const c of "27aapfu0939f1zw")
+                keyClick(c);
+            compare(page.businessCustomer.gstin, "27AAPFU0939F1ZW");
+            verify(texts(page).indexOf("The check character is wrong: mistyped?") >= 0);
+            verify(!button(page, "Confirm Order  ").enabled);
+            keyClick(Qt.Key_Backspace);
+            keyClick(Qt.Key_V);
+            verify(texts(page).indexOf("Valid GSTIN, 27 Maharashtra") >= 0);
+            verify(button(page, "Confirm Order  ").enabled);
+        }
+        saleFixture.clearSent();
+        saleFixture.offerInvoices(false);
+        tryCompare(page.businessCustomer, "offered", false);
+        tryCompare(sections(), "length", 0);
+        // The question is in before the next test counts what was sent.
+        tryVerify(() => saleFixture.sent().indexOf("pos/capabilities") >= 0);
+    }
+
     function test_nothingToPressOnACancelledBill() {
         saleFixture.openOrder("cancelled", 1);
         const page = createTemporaryObject(billMaker, testCase);
