@@ -4,6 +4,8 @@
 #include "printing/printer_settings.h"
 #include "utils/json.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -52,6 +54,17 @@ inline void useSettingsIn(const QTemporaryDir &dir)
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
     QSettings().clear();
+}
+
+/// TILLWISE_RECEIPT_SAMPLES names a folder that keeps what the printers got, for pictures.
+inline void keepSample(const QString &name, const QByteArray &bytes)
+{
+    const QString folder = qEnvironmentVariable("TILLWISE_RECEIPT_SAMPLES");
+    if (folder.isEmpty())
+        return;
+    QFile file(QDir(folder).filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
 }
 
 inline PrinterSettings shop(PrinterSettings s = {})

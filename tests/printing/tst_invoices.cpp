@@ -220,7 +220,7 @@ private Q_SLOTS:
         const int columns = width == 58 ? Receipt::columns58mm : Receipt::columns80mm;
         for (const EscPosPrintout::Line &line : paper.lines)
             QVERIFY2(line.text.size() <= columns, qPrintable(line.text));
-        keepSample(u"invoice-%1mm.bin"_s.arg(width), m_printer.jobs().last());
+        ReceiptFixture::keepSample(u"invoice-%1mm.bin"_s.arg(width), m_printer.jobs().last());
 
         QVERIFY(paper.find(u"TAX INVOICE"_s) && paper.find(u"TAX INVOICE"_s)->centered);
         QVERIFY(!paper.find(u"DUPLICATE"_s));
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(!lines.isEmpty());
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
-        keepSample(u"invoice-a4.pdf"_s, pdf.readAll());
+        ReceiptFixture::keepSample(u"invoice-a4.pdf"_s, pdf.readAll());
 
         QVERIFY(!lineWith(lines, u"TAX INVOICE"_s).isEmpty());
         QVERIFY(lineWith(lines, u"Invoice No"_s).endsWith(text(doc["invoice_no"])));
@@ -607,17 +607,6 @@ private:
             return {};
         }
         return EscPosPrintout::read(m_printer.jobs().last());
-    }
-
-    /// TILLWISE_RECEIPT_SAMPLES names a folder that keeps what the printers got, for pictures.
-    static void keepSample(const QString &name, const QByteArray &bytes)
-    {
-        const QString folder = qEnvironmentVariable("TILLWISE_RECEIPT_SAMPLES");
-        if (folder.isEmpty())
-            return;
-        QFile file(QDir(folder).filePath(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
     }
 
     QTemporaryDir m_settingsDir;

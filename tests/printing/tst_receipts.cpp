@@ -109,7 +109,8 @@ private Q_SLOTS:
 
         QVERIFY2(paper.error.isEmpty(), qPrintable(paper.error));
         QVERIFY(paper.initialised);
-        keepSample(u"receipt-%1mm-%2.bin"_s.arg(width).arg(payBy), m_printer.jobs().last());
+        ReceiptFixture::keepSample(u"receipt-%1mm-%2.bin"_s.arg(width).arg(payBy),
+                                   m_printer.jobs().last());
         const int columns = width == 58 ? 32 : 48;
         for (const EscPosPrintout::Line &line : paper.lines)
             QVERIFY2(line.text.size() <= columns, qPrintable(line.text));
@@ -382,7 +383,8 @@ private Q_SLOTS:
         QVERIFY(text.simplified().contains(QString::fromLatin1(ReceiptFixture::longName)));
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
-        keepSample(u"receipt-%1.pdf"_s.arg(a4 ? u"a4"_s : u"%1mm"_s.arg(width)), pdf.readAll());
+        ReceiptFixture::keepSample(u"receipt-%1.pdf"_s.arg(a4 ? u"a4"_s : u"%1mm"_s.arg(width)),
+                                   pdf.readAll());
     }
 
     // What the PDF's file name is made of comes from the back end: it cannot leave the folder.
@@ -413,17 +415,6 @@ private Q_SLOTS:
     }
 
 private:
-    /// TILLWISE_RECEIPT_SAMPLES names a folder that keeps what the printers got, for pictures.
-    static void keepSample(const QString &name, const QByteArray &bytes)
-    {
-        const QString folder = qEnvironmentVariable("TILLWISE_RECEIPT_SAMPLES");
-        if (folder.isEmpty())
-            return;
-        QFile file(QDir(folder).filePath(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
-
     /// Prints through a fresh page state at a fixed time and reads what the printer got.
     EscPosPrintout printOne(const std::function<void(ReceiptPrintState &)> &press)
     {
