@@ -138,7 +138,11 @@ private Q_SLOTS:
         captureStdout([&] { QVERIFY(state.submit(u"9876543210"_s, u"pw"_s)); });
         QVERIFY(state.loading());
         QTRY_VERIFY(!state.loading());
-        QCOMPARE(server.requests().size(), 1u);
+        // One sign-in; a successful one is followed by the question what the back end offers.
+        const auto requests = server.requests();
+        QCOMPARE(std::count_if(requests.begin(), requests.end(),
+                               [](const auto &r) { return r.target.ends_with("auths/login"); }),
+                 std::ptrdiff_t(1));
 
         if (message.isEmpty()) {
             QCOMPARE(messages.size(), 0);
