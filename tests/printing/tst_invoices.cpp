@@ -241,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(endsWith(u"CGST"_s, totals["cgst"]));
         QVERIFY(endsWith(u"SGST"_s, totals["sgst"]));
         QVERIFY(!paper.find(u"IGST"_s));
-        QVERIFY(paper.find(text(doc["total_in_words"]).left(columns)));
+        QVERIFY(paper.find(Receipt::wrap(text(doc["total_in_words"]), columns).first()));
         QVERIFY(paper.find(u"HSN summary"_s));
 
         // The total is the stored sale's, to the paisa.
@@ -300,7 +300,7 @@ private Q_SLOTS:
             QVERIFY2(lines.contains(expected.join(u' ')), qPrintable(expected.join(u' ')));
         }
         QCOMPARE(lineWith(lines, u"TOTAL"_s), u"TOTAL \u20B9"_s + text(doc["totals"]["total"]));
-        QVERIFY(!lineWith(lines, text(doc["total_in_words"]).left(40)).isEmpty());
+        QVERIFY(!lineWith(lines, text(doc["total_in_words"])).isEmpty());
         QCOMPARE(Money::fromText(text(doc["totals"]["total"])), storedSaleTotal(saleNo));
     }
 
