@@ -59,7 +59,10 @@ void ReceiptPrintState::start(OrderModel *order, bool copy, bool interactive)
     if (m_busy || !order || order->saleStatus() != PosProvider::invoiced)
         return;
     // The receipt shows the order as it was when printing was asked for.
-    run({order->clone(), m_clock(), copy || m_printedSales.contains(order->saleNo()), interactive});
+    run({.order = order->clone(),
+         .printedAt = m_clock(),
+         .copy = copy || m_printedSales.contains(order->saleNo()),
+         .interactive = interactive});
 }
 
 bool ReceiptPrintState::invoicesOffered() const
@@ -118,7 +121,7 @@ void ReceiptPrintState::printAfterBill(OrderModel *order)
 void ReceiptPrintState::printTestPage()
 {
     if (!m_busy)
-        run({nullptr, m_clock(), false, true});
+        run({.order = nullptr, .printedAt = m_clock(), .copy = false, .interactive = true});
 }
 
 void ReceiptPrintState::retry()
