@@ -59,10 +59,12 @@ void ReceiptPrintState::start(OrderModel *order, bool copy, bool interactive)
     if (m_busy || !order || order->saleStatus() != PosProvider::invoiced)
         return;
     // The receipt shows the order as it was when printing was asked for.
-    run({.order = order->clone(),
-         .printedAt = m_clock(),
-         .copy = copy || m_printedSales.contains(order->saleNo()),
-         .interactive = interactive});
+    Job job;
+    job.order = order->clone();
+    job.printedAt = m_clock();
+    job.copy = copy || m_printedSales.contains(order->saleNo());
+    job.interactive = interactive;
+    run(job);
 }
 
 bool ReceiptPrintState::invoicesOffered() const
@@ -120,8 +122,12 @@ void ReceiptPrintState::printAfterBill(OrderModel *order)
 
 void ReceiptPrintState::printTestPage()
 {
-    if (!m_busy)
-        run({.order = nullptr, .printedAt = m_clock(), .copy = false, .interactive = true});
+    if (m_busy)
+        return;
+    Job job;
+    job.printedAt = m_clock();
+    job.interactive = true;
+    run(job);
 }
 
 void ReceiptPrintState::retry()

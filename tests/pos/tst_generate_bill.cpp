@@ -279,8 +279,9 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(requests.size(), 1u);
+        const Json body = Json::parse(requests.at(0).body);
         Json buyer = Json::object();
-        for (const auto &[key, value] : Json::parse(requests.at(0).body).items()) {
+        for (const auto &[key, value] : body.items()) {
             if (key.starts_with("buyer_"))
                 buyer[key] = value;
         }

@@ -5,6 +5,7 @@
 #include "fixture_printer.h"
 #include "fixture_server.h"
 #include "models/invoice_document.h"
+#include "models/json_conversions.h"
 #include "models/product_model.h"
 #include "pages/pos/business_customer.h"
 #include "printing/invoice_receipt.h"
@@ -559,9 +560,11 @@ private:
     {
         const auto page = waitFor<NetworkUtils::Raw>(
             [this](QObject *ctx, auto done) { network().getSalesList(1, ctx, done); });
-        if (!page || !page->hasValue())
+        const auto orders =
+            page && page->hasValue() ? JsonText::parse(page->value().body) : std::nullopt;
+        if (!orders)
             return std::nullopt;
-        for (const Json &object : *JsonText::parse(page->value().body)) {
+        for (const Json &object : *orders) {
             const auto order = OrderModel::fromJson(object);
             if (order && order->saleNo() == saleNo)
                 return Money::fromDouble(order->totalAmount());
