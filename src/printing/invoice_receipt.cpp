@@ -119,8 +119,30 @@ public:
     }
 
 private:
+    enum class Side
+    {
+        Left,
+        Right
+    };
+
     bool taxed() const { return m_doc.kind == InvoiceDocument::Kind::TaxInvoice; }
     QString money(Money value) const { return m_receipt.money(value); }
+
+    /// A label and its value. On a sheet they keep a roll's width, at the left (the invoice's
+    /// facts) or at the right (the totals), so the eye need not cross the page between them.
+    void pair(const QString &label, const QString &value, int roles = ReceiptLine::Plain,
+              Side side = Side::Left)
+    {
+        constexpr int block = Receipt::columns80mm;
+        const QString left = label.simplified();
+        const QString right = value.simplified();
+        if (m_receipt.columns() <= block || left.size() + 1 + right.size() > block)
+            return m_receipt.addPair(label, value, roles);
+        QString line = left + QString(block - left.size() - right.size(), u' ') + right;
+        if (side == Side::Right)
+            line.prepend(QString(m_receipt.columns() - block, u' '));
+        m_receipt.addLine(line, roles);
+    }
 
     void seller()
     {
@@ -144,19 +166,18 @@ private:
         m_receipt.addText(taxed() ? u"TAX INVOICE"_s : u"BILL OF SUPPLY"_s, title);
         if (m_facts.copy)
             m_receipt.addText(u"DUPLICATE"_s, title);
-        m_receipt.addPair(u"Invoice No"_s, m_doc.invoiceNo, ReceiptLine::Bold);
-        m_receipt.addPair(u"Date"_s, m_doc.invoiceDate.toString(u"dd/MM/yyyy"_s));
-        m_receipt.addPair(u"Sale"_s, m_doc.saleNo);
+        pair(u"Invoice No"_s, m_doc.invoiceNo, ReceiptLine::Bold);
+        pair(u"Date"_s, m_doc.invoiceDate.toString(u"dd/MM/yyyy"_s));
+        pair(u"Sale"_s, m_doc.saleNo);
         if (!m_doc.placeOfSupply.isEmpty()) {
             const QString state = Gstin::stateName(m_doc.placeOfSupply);
-            m_receipt.addPair(u"Place of supply"_s, state.isEmpty()
-                                                        ? m_doc.placeOfSupply
-                                                        : m_doc.placeOfSupply + u' ' + state);
+            pair(u"Place of supply"_s,
+                 state.isEmpty() ? m_doc.placeOfSupply : m_doc.placeOfSupply + u' ' + state);
         }
         if (!m_facts.cashierContact.isEmpty())
-            m_receipt.addPair(u"Cashier"_s, m_facts.cashierContact);
+            pair(u"Cashier"_s, m_facts.cashierContact);
         if (m_facts.copy)
-            m_receipt.addPair(u"Printed"_s, m_facts.printedAt.toString(u"dd/MM/yyyy hh:mm"_s));
+            pair(u"Printed"_s, m_facts.printedAt.toString(u"dd/MM/yyyy hh:mm"_s));
     }
 
     void buyer()
@@ -276,22 +297,24 @@ private:
     void totals()
     {
         const InvoiceTotals &t = m_doc.totals;
-        m_receipt.addPair(u"Sub total"_s, money(t.subTotal));
+        const int plain = ReceiptLine::Plain;
+        const Side right = Side::Right;
+        pair(u"Sub total"_s, money(t.subTotal), plain, right);
         if (!t.discount.isZero())
-            m_receipt.addPair(u"Discount"_s, u"-"_s + money(t.discount));
+            pair(u"Discount"_s, u"-"_s + money(t.discount), plain, right);
         if (taxed()) {
-            m_receipt.addPair(u"Taxable value"_s, money(t.taxable));
+            pair(u"Taxable value"_s, money(t.taxable), plain, right);
             if (m_taxes.local) {
-                m_receipt.addPair(u"CGST"_s, money(t.cgst));
-                m_receipt.addPair(u"SGST"_s, money(t.sgst));
+                pair(u"CGST"_s, money(t.cgst), plain, right);
+                pair(u"SGST"_s, money(t.sgst), plain, right);
             }
             if (m_taxes.igst)
-                m_receipt.addPair(u"IGST"_s, money(t.igst));
+                pair(u"IGST"_s, money(t.igst), plain, right);
         }
-        m_receipt.addPair(u"TOTAL"_s, money(t.total), ReceiptLine::Bold | ReceiptLine::Large);
+        pair(u"TOTAL"_s, money(t.total), ReceiptLine::Bold | ReceiptLine::Large, right);
         m_receipt.addText(m_doc.totalInWords);
         if (!m_doc.pay.isEmpty())
-            m_receipt.addPair(u"Paid by"_s, Receipt::payTypeName(m_doc.pay));
+            pair(u"Paid by"_s, Receipt::payTypeName(m_doc.pay), plain, right);
     }
 
     const InvoiceDocument &m_doc;
