@@ -1,6 +1,6 @@
 """Takes screenshots of the real program for the README and for people to look over: the waiting
 screen, the sign-in page, the dashboard, and with --pages also the POS page with an open order
-(its catalogue and bill, with a business customer), the sales list and the catalogue lists, in one platform look and one
+(its catalogue and bill), the sales list and the catalogue lists, in one platform look and one
 window size per run.
 Signs in against the reference server through the end-to-end harness (AT-SPI and xdotool).
 
@@ -81,19 +81,6 @@ def sale_pages(app, server, width, shoot_page):
         check(app.find("Confirm Order  ", role="push button", timeout=15) is not None, "no bill page")
         time.sleep(1.0)
         shoot_page("pos-bill")
-    business_customer(app, shoot_page)
-
-
-def business_customer(app, shoot_page):
-    """The bill's "Business customer" filled in, where the back end issues invoices."""
-    toggle = app.find("Business customer", role="check box", timeout=5)
-    check(toggle is not None, "no business customer on the bill page")
-    app.click(toggle)
-    app.type_into(app.find("Buyer GSTIN", timeout=5), "27AAPFU0939F1ZV")
-    app.type_into(app.find("Buyer name"), "Acme Traders")
-    app.type_into(app.find("Buyer address"), "Plot 4, MIDC, Pune")
-    time.sleep(0.8)
-    shoot_page("pos-bill-business")
 
 
 def main():
