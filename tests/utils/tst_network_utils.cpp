@@ -88,7 +88,9 @@ private Q_SLOTS:
             R"({"auth_key":"secret-key","userId":4,"contact":"1","email":"","username":"u","profilePic":""})")));
         fetch(*client, u"categories?page=3"_s);
 
-        const auto requests = server.requests();
+        // The sign-in also asks what the back end offers; that question is not counted here.
+        auto requests = server.requests();
+        std::erase_if(requests, [](const auto &r) { return r.target.ends_with("capabilities"); });
         QCOMPARE(requests.size(), 2u);
         QCOMPARE(requests[0].target, "/pos/api/web/v1/categories?page=3");
         QCOMPARE(requests[0].ownHeaderNames(),
