@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(out, "validation failed\n");
 
         QVERIFY(!state.submit(u"01234567890"_s, u"pw"_s));
-        QCOMPARE(state.contactError(), u"Value must have a length less than or equal to 10."_s);
+        QCOMPARE(state.contactError(), u"Value must have a length less than or equal to 10"_s);
         QCOMPARE(state.passwordError(), QString());
         QVERIFY(!state.loading());
         QVERIFY(server.requests().empty());

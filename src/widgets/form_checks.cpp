@@ -9,7 +9,7 @@ QString FormChecks::requiredMessage()
 
 QString FormChecks::maxLengthMessage(int maxLength)
 {
-    return u"Value must have a length less than or equal to %1."_s.arg(maxLength);
+    return u"Value must have a length less than or equal to %1"_s.arg(maxLength);
 }
 
 QString FormChecks::numericMessage()

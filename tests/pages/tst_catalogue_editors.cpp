@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QVariantMap>("errors");
-        const QString tooLong = u"Value must have a length less than or equal to 50."_s;
+        const QString tooLong = u"Value must have a length less than or equal to 50"_s;
         QTest::newRow("empty form")
             << u""_s << u""_s << u""_s
             << QVariantMap{{u"categoryname"_s, u"Category name cannot be empty"_s},
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QTest::newRow("description of 256")
             << u"Tea"_s << u"Active"_s << QString(256, u'x')
             << QVariantMap{{u"categorydescription"_s,
-                            u"Value must have a length less than or equal to 255."_s}};
+                            u"Value must have a length less than or equal to 255"_s}};
         QTest::newRow("a number is a description")
             << u"Tea"_s << u"Active"_s << u"9000"_s << QVariantMap{};
     }
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("error");
         const auto tooLong = [](int n) {
-            return u"Value must have a length less than or equal to %1."_s.arg(n);
+            return u"Value must have a length less than or equal to %1"_s.arg(n);
         };
         QTest::newRow("name empty")
             << u"productname"_s << QVariant(u" "_s) << u"Product name cannot be empty"_s;
