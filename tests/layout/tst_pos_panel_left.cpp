@@ -212,7 +212,7 @@ private Q_SLOTS:
         QTest::newRow("category: connection dropped") << false << 200 << u""_s << true;
         QTest::newRow("category: product without an id")
             << false << 200 << uR"({"items":[{"name":"x","config_product_id":"a"}]})"_s << false;
-        QTest::newRow("search: server error") << true << 500 << uR"({"items":[]})"_s << false;
+        QTest::newRow("search: server error") << true << 500 << uR"({"message":"down"})"_s << false;
         QTest::newRow("search: no items list") << true << 200 << uR"({"found":[]})"_s << false;
         QTest::newRow("search: not JSON") << true << 200 << u"<html>"_s << false;
         QTest::newRow("search: connection dropped") << true << 200 << u""_s << true;
@@ -254,10 +254,15 @@ private Q_SLOTS:
         QCOMPARE(m_state->emptyText(), QString()); // loading
         QTRY_VERIFY(!m_state->isLoading());
         QCOMPARE(m_state->emptyText(), u"No items found"_s);
-        m_server->answer("GET", "pos/search/zzz", {200, R"({"items":[]})"});
-        m_state->fetchSearchedProducts(u"zzz"_s);
-        QTRY_VERIFY(!m_state->isLoading());
-        QCOMPARE(m_state->emptyText(), u"No items found"_s);
+        // The body decides, not the status: "nothing found" may come as a 404.
+        for (int status : {200, 404}) {
+            m_toasts->clear();
+            m_server->answer("GET", "pos/search/zzz", {status, R"({"items":[]})"});
+            m_state->fetchSearchedProducts(u"zzz"_s);
+            QTRY_VERIFY(!m_state->isLoading());
+            QCOMPARE(m_state->emptyText(), u"No items found"_s);
+            QCOMPARE(toastTexts(), QStringList());
+        }
     }
 
     void refreshKeepsTheActiveCategory()

@@ -121,16 +121,8 @@ void PosPanelLeftPageLgState::applySearch(const QString &text, const NetworkUtil
     m_searchLoading = false;
     QString error = outcome.reason();
     std::optional<QList<ProductsModel>> products;
-    if (outcome.hasValue()) {
-        const RawResponse &response = outcome.value();
-        const auto body = JsonText::parse(response.body);
-        if (response.statusCode < 200 || response.statusCode > 299)
-            error = u"status %1"_s.arg(response.statusCode);
-        else if (!body || !body->is_object() || !body->contains("items"))
-            error = u"the answer holds no \"items\" list"_s;
-        else
-            products = productsFrom((*body)["items"], &error);
-    }
+    if (outcome.hasValue())
+        products = ProductsModel::fromSearchAnswer(outcome.value().body, &error);
     if (!products) {
         failed(error);
         return;

@@ -69,13 +69,7 @@ void ProductsScreenState::search(const QString &text)
             return;
         QString why = outcome.reason();
         if (outcome.hasValue()) {
-            const RawResponse &answer = outcome.value();
-            const auto body = JsonText::parse(answer.body);
-            if (answer.statusCode < 200 || answer.statusCode >= 300)
-                why = u"status %1"_s.arg(answer.statusCode);
-            else if (!body || !body->is_object() || !body->contains("items"))
-                why = u"the answer has no items"_s;
-            else if (auto found = listFromJson<ProductsModel>((*body)["items"], &why)) {
+            if (auto found = ProductsModel::fromSearchAnswer(outcome.value().body, &why)) {
                 searchResults()->setRecords(*found);
                 return setSearchState(false, false);
             }
