@@ -37,7 +37,7 @@ void CustomerModel::getCustomerSuggestions(NetworkUtils &network, const QString 
     network.getCustomerSuggestions(text, context, [done](const NetworkUtils::Decoded &outcome) {
         if (!outcome.hasValue()) {
             qCWarning(lcCustomers) << "no suggestions:" << outcome.reason();
-            done(Suggestions::failure(outcome.reason()));
+            done(Suggestions::failure(outcome.reason(), outcome.fault()));
             return;
         }
         QString error;

@@ -64,13 +64,31 @@ void CreateOrderFormState::_fetchSuggestions()
                 return;
             if (!outcome.hasValue()) {
                 m_suggestions->clear();
-                setSuggestionsState(SuggestionsState::Failed, suggestionsNotLoaded);
+                setSuggestionsState(SuggestionsState::Failed, suggestionsFailure(outcome.fault()));
                 return;
             }
             m_suggestions->setRecords(outcome.value());
             setSuggestionsState(outcome.value().isEmpty() ? SuggestionsState::Empty
                                                           : SuggestionsState::Shown);
         });
+}
+
+QString CreateOrderFormState::suggestionsFailure(NetworkFault fault)
+{
+    switch (fault) {
+    case NetworkFault::Unreachable:
+        return u"Error: the back end could not be reached"_s;
+    case NetworkFault::TimedOut:
+        return u"Error: the back end did not answer in time"_s;
+    case NetworkFault::Untrusted:
+        return u"Error: the back end's certificate is not trusted"_s;
+    case NetworkFault::NotAllowed:
+        return u"Error: the back end's address is not allowed"_s;
+    case NetworkFault::None:
+    case NetworkFault::Unreadable:
+        break;
+    }
+    return u"Error: the back end's answer could not be read"_s;
 }
 
 QString CreateOrderFormState::suggestionsMessage() const

@@ -57,8 +57,8 @@ public:
     static inline const QString noContactFound = QStringLiteral("No Existing Contact found");
     static inline const QString orderNotCreated =
         QStringLiteral("The order could not be created. Try again.");
-    static inline const QString suggestionsNotLoaded =
-        QStringLiteral("Error: the suggestions could not be loaded");
+    /// "Error: " and what went wrong, in the cashier's words.
+    [[nodiscard]] static QString suggestionsFailure(NetworkFault fault);
 
     explicit CreateOrderFormState(QObject *parent = nullptr);
 

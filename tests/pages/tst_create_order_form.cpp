@@ -158,12 +158,25 @@ private Q_SLOTS:
         QCOMPARE(order->orderDetailsList().size(), 0);
     }
 
-    void failedSuggestionsSaySo()
+    // The box says "Error: " and what went wrong.
+    void failedSuggestionsSayWhy_data()
     {
-        m_server->answerOthers({500, "{}"});
+        QTest::addColumn<bool>("hangUp");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unusable answer")
+            << false << u"Error: the back end's answer could not be read"_s;
+        QTest::newRow("connection dropped")
+            << true << u"Error: the back end could not be reached"_s;
+    }
+    void failedSuggestionsSayWhy()
+    {
+        QFETCH(bool, hangUp);
+        FixtureServer::Answer answer{500, "{}"};
+        answer.hangUp = hangUp;
+        m_server->answerOthers(answer);
         m_form->contactEdited(u"9876"_s);
         QTRY_COMPARE(m_form->suggestionsState(), State::Failed);
-        QVERIFY(m_form->suggestionsError().startsWith(u"Error: "_s));
+        QTEST(m_form->suggestionsMessage(), "message");
     }
 
     void failedOrderUnlocksTheForm_data()
