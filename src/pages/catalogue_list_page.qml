@@ -7,7 +7,7 @@ import Tillwise
 
 // A catalogue list page: top bar, a dark header with the count, "Add" and the search box, then
 // the paged list (or the search's results in its place), with the drawer beside it on wide
-// windows and as a slide-out panel on narrow ones.
+// windows; every width offers it as a slide-out panel too.
 RoutePage {
     id: root
 
@@ -27,9 +27,10 @@ RoutePage {
 
     readonly property real windowWidth: root.Window.width > 0 ? root.Window.width : root.width
     readonly property real windowHeight: root.Window.height > 0 ? root.Window.height : root.height
-    readonly property bool wide: WidthClasses.isComputer(windowWidth) || WidthClasses.isLargeTablet(windowWidth)
     readonly property bool noTopBar: WidthClasses.isTinyLimit(windowWidth) || WidthClasses.isTinyHeightLimit(windowHeight)
     readonly property alias drawer: drawer
+    // The page's body: header, search box and list.
+    readonly property Component pageBody: narrowBody
 
     signal addRequested
 
@@ -39,8 +40,6 @@ RoutePage {
         if (!visible)
             drawer.close();
     }
-    onWideChanged: if (wide)
-        drawer.close()
 
     header: Item {
         implicitHeight: 40
@@ -49,7 +48,7 @@ RoutePage {
             visible: !root.noTopBar
             anchors.fill: parent
             title: root.title
-            drawer: root.wide ? null : drawer
+            drawer: drawer
         }
     }
 
@@ -95,7 +94,7 @@ RoutePage {
         width: Math.min(304, root.width * 0.85)
         height: root.height
         edge: Qt.LeftEdge
-        interactive: !root.wide && root.visible
+        interactive: root.visible
 
         DrawerPage {
             anchors.fill: parent
@@ -315,9 +314,11 @@ RoutePage {
                         }
                     }
 
-                    onAtYEndChanged: {
-                        if (atYEnd && contentHeight > height)
-                            body.pages.fetchMore();
+                    ListEndWatch {
+                        view: pagedView
+                        rows: body.pages.count
+                        automatic: body.pages.error === ""
+                        onReachedEnd: body.pages.fetchMore()
                     }
 
                     footer: Item {

@@ -5,14 +5,12 @@ import QtQuick.Window
 import Tillwise
 
 // The sales history: top bar, then the list alone on narrow windows or beside the drawer column on
-// wide ones; narrow windows offer the drawer as a slide-out panel.
+// wide ones; every width offers the drawer as a slide-out panel too.
 RoutePage {
     id: root
 
     readonly property real windowWidth: root.Window.width > 0 ? root.Window.width : root.width
     readonly property real windowHeight: root.Window.height > 0 ? root.Window.height : root.height
-    readonly property bool wide: WidthClasses.isComputer(windowWidth)
-                                 || WidthClasses.isLargeTablet(windowWidth)
     readonly property bool noTopBar: WidthClasses.isTinyLimit(windowWidth)
                                      || WidthClasses.isTinyHeightLimit(windowHeight)
     readonly property alias pageState: salesState
@@ -41,7 +39,6 @@ RoutePage {
         if (!visible)
             drawer.close();
     }
-    onWideChanged: if (wide) drawer.close()
 
     header: Item {
         implicitHeight: 40
@@ -50,7 +47,7 @@ RoutePage {
             visible: !root.noTopBar
             anchors.fill: parent
             title: "Sales"
-            drawer: root.wide ? null : drawer
+            drawer: drawer
         }
     }
 
@@ -61,8 +58,8 @@ RoutePage {
         // A receipt's failure line sits below the page's content, never over its buttons.
         anchors.bottomMargin: failureBar.visible ? failureBar.height + 20 : 0
         tiny: Item {}
-        phone: content
-        tablet: content
+        phone: buildSalesPage
+        tablet: buildSalesPage
         largeTablet: withDrawer
         computer: withDrawer
     }
@@ -71,7 +68,7 @@ RoutePage {
     // components that another file builds, so the lint's unqualified check is off for them alone.
     // qmllint disable unqualified
     Component {
-        id: content
+        id: buildSalesPage
 
         SalesPage {
             pageState: salesState
@@ -138,7 +135,7 @@ RoutePage {
         width: Math.min(304, root.width * 0.85)
         height: root.height
         edge: Qt.LeftEdge
-        interactive: !root.wide && root.visible
+        interactive: root.visible
 
         DrawerPage {
             anchors.fill: parent
