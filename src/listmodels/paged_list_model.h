@@ -46,7 +46,10 @@ public:
     [[nodiscard]] bool canFetchMore(const QModelIndex &) const override { return false; }
     void fetchMore(const QModelIndex &) override {}
 
-    /// A record added or removed here, not by paging: the total shown follows.
+    /// A record added or deleted here, not by paging: the total shown follows. A delete also
+    /// moves the back end's later records up a place, so the next page asked for is the one
+    /// that now holds the first record not loaded yet (the current one again, after a few
+    /// deletes); the records already shown that it brings again are dropped.
     void adjustTotal(int delta);
 
 Q_SIGNALS:
@@ -64,12 +67,16 @@ protected:
 private:
     void load(int page);
     void finish(const QString &error);
+    /// The page that holds the first record not loaded yet.
+    [[nodiscard]] int nextPage() const;
 
     bool m_loading = false;
     bool m_ready = false;
     QString m_error;
     int m_totalCount = 0;
     int m_currentPage = 1;
+    /// Records deleted on the back end since the current page was asked for.
+    int m_deleted = 0;
     /// Bumped by reload(), so an answer for the list before it is dropped.
     int m_generation = 0;
 };

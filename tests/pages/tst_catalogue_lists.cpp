@@ -228,8 +228,83 @@ private Q_SLOTS:
         QTRY_COMPARE(messages.size(), 1);
         QCOMPARE(messages[0][0].toString(), u"Product Product 101 Deleted"_s);
         QCOMPARE(list->totalCount(), 20);
-        // 20 of 20 left: the end of the list asks for nothing more.
-        QVERIFY(!list->canFetchMore());
+    }
+
+    // Each delete moves the back end's later records up a place: the next page asked for is the
+    // one that now holds the first record not shown, so none is skipped, and none shows twice.
+    void deletesSkipNoRecord_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("pagesLoaded");
+        QTest::addColumn<QList<int>>("deleted");
+        QTest::addColumn<QList<int>>("pagesAfter");
+        QList<int> first21;
+        for (int id = 1; id <= 21; ++id)
+            first21 << id;
+        QTest::newRow("20 of 21 shown, one deleted: page 1 again")
+            << 21 << 1 << QList<int>{5} << QList<int>{1};
+        QTest::newRow("20 of 20 shown, one deleted: nothing left")
+            << 20 << 1 << QList<int>{5} << QList<int>{};
+        QTest::newRow("45, three deleted: page 2 again, then 3")
+            << 45 << 2 << QList<int>{1, 2, 30} << QList<int>{2, 3};
+        QTest::newRow("65, 21 deleted: page 1 again, then 2 and 3")
+            << 65 << 2 << first21 << QList<int>{1, 2, 3};
+    }
+    void deletesSkipNoRecord()
+    {
+        QFETCH(int, total);
+        QFETCH(int, pagesLoaded);
+        QFETCH(QList<int>, deleted);
+        QFETCH(QList<int>, pagesAfter);
+        FixtureServer server;
+        QList<int> remaining;
+        for (int id = 1; id <= total; ++id)
+            remaining << id;
+        // The back end's pages of whatever it still holds.
+        const auto serve = [&] {
+            for (int p = 1; p <= 4; ++p) {
+                Json list = Json::array();
+                for (int i = (p - 1) * 20; i < std::min(int(remaining.size()), p * 20); ++i)
+                    list.push_back(namedCategory(remaining[i]));
+                server.answer("GET", "categories?page=" + std::to_string(p),
+                              {200,
+                               list.dump(),
+                               "application/json",
+                               {{"x-pagination-total-count", std::to_string(remaining.size())}}});
+            }
+        };
+        serve();
+        server.answerOthers({200, "{}"});
+        auto services = makeServices(server.baseUrl());
+        auto state = open<CategoriesScreenState>(*services);
+        PagedListModel *list = state->loadedCategories();
+        QTRY_VERIFY(list->ready());
+        for (int p = 2; p <= pagesLoaded; ++p) {
+            state->loadMoreCategories();
+            QTRY_VERIFY(!list->loading());
+        }
+        for (int id : deleted) {
+            remaining.removeOne(id);
+            state->categoryDelete(list->get(list->indexOfKey(id)));
+            QTRY_COMPARE(list->totalCount(), int(remaining.size()));
+        }
+        serve();
+        server.clearRequests();
+        for (int i = 0; i < 5; ++i) {
+            state->loadMoreCategories();
+            QTRY_VERIFY(!list->loading());
+        }
+        QList<int> asked;
+        for (const auto &request : server.requests()) {
+            if (request.method == "GET" &&
+                request.target.find("categories?page=") != std::string::npos)
+                asked << std::stoi(request.target.substr(request.target.find('=') + 1));
+        }
+        QCOMPARE(asked, pagesAfter);
+        QList<int> shown;
+        for (const auto &c : list->records<CategoriesModel>())
+            shown << c.categoryId();
+        QCOMPARE(shown, remaining);
     }
 
     void deleteDialogTitleNamesProducts()
@@ -323,6 +398,12 @@ private Q_SLOTS:
 
         state->setSearchText(u"tear"_s);
         QTRY_VERIFY(state->searchFailed());
+        // "Nothing found" answered as a 404 is an empty result, not a failure.
+        server.answer("GET", "pos/search/none", {404, R"({"items":[]})"});
+        state->setSearchText(u"none"_s);
+        QTRY_VERIFY(!state->searchLoading());
+        QVERIFY(!state->searchFailed());
+        QCOMPARE(state->searchResults()->count(), 0);
         state->setSearchText(u""_s);
         QVERIFY(!state->searching());
         QVERIFY(!state->searchFailed());

@@ -1,15 +1,11 @@
-#include "fixture_server.h"
 #include "platform.h"
 #include "providers/pos_provider.h"
+#include "quick_test_environment.h"
 #include "sale_test_bed.h"
-#include "test_services.h"
 #include "utils/capabilities.h"
 
 #include <QJsonDocument>
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
-#include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -105,24 +101,19 @@ class Setup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        m_server = std::make_unique<FixtureServer>();
-        m_services = makeServices(m_server->baseUrl());
-        m_fixture =
-            std::make_unique<SaleFixture>(*m_server, m_services->pos(), m_services->capabilities());
+        m_environment = std::make_unique<QuickTestEnvironment>();
+        m_fixture = std::make_unique<SaleFixture>(m_environment->server(),
+                                                  m_environment->services().pos(),
+                                                  m_environment->services().capabilities());
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        m_services->registerWith(*engine);
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->rootContext()->setContextProperty(QStringLiteral("saleFixture"), m_fixture.get());
+        m_environment->registerWith(*engine, QStringLiteral("saleFixture"), m_fixture.get());
     }
 
 private:
-    std::unique_ptr<FixtureServer> m_server;
-    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<QuickTestEnvironment> m_environment;
     std::unique_ptr<SaleFixture> m_fixture;
 };
 

@@ -92,14 +92,12 @@ Item {
                 model: root.pageState.shown
                 ScrollBar.vertical: ScrollBar {}
 
-                function checkEnd() {
-                    const maxExtent = contentHeight + topMargin + bottomMargin - height;
-                    root.pageState.loadMoreSales(contentY - originY + topMargin, Math.max(0, maxExtent));
+                ListEndWatch {
+                    view: list
+                    rows: root.pageState.shown.count
+                    automatic: root.pageState.failureText === ""
+                    onReachedEnd: (offset, maxExtent) => root.pageState.loadMoreSales(offset, maxExtent)
                 }
-
-                onContentYChanged: checkEnd()
-                onContentHeightChanged: checkEnd()
-                onHeightChanged: checkEnd()
                 // Dragging the list puts the on-screen keyboard away. Qt 6.4 types Qt.inputMethod
                 // as a plain QObject, so the lint cannot see hide().
                 onDraggingChanged: if (dragging) Qt.inputMethod.hide() // qmllint disable type
