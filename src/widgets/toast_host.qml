@@ -27,8 +27,7 @@ Item {
 
             anchors.horizontalCenter: parent.horizontalCenter
             y: 75
-            // 200 wide, wider only for a message that would not fit.
-            width: Math.max(200, content.implicitWidth + 30)
+            width: 200
             height: 40
             radius: 30
             color: Qt.rgba(1, 0, 0, 0.8)
@@ -39,20 +38,31 @@ Item {
             Accessible.name: box.text
 
             Row {
-                id: content
-
                 anchors.centerIn: parent
                 spacing: 6
-                Label {
-                    text: "\u2611"
-                    color: "white"
-                    font.pixelSize: 24
+
+                Image {
+                    source: "qrc:/Tillwise/assets/icons/check_box.svg"
+                    width: 30
+                    height: 30
+                    sourceSize.width: 30
+                    sourceSize.height: 30
                     anchors.verticalCenter: parent.verticalCenter
                 }
+                // A long message gets smaller letters, on up to two lines, so it stays in the box.
                 Label {
+                    objectName: "toastText"
+                    width: Math.min(implicitWidth, box.width - 30 - 6 - 24)
+                    height: box.height - 6
                     text: box.text
                     color: "white"
                     font.pixelSize: 15
+                    fontSizeMode: Text.Fit
+                    minimumPixelSize: 8
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }

@@ -26,6 +26,41 @@ TestCase {
         }
     }
 
+    Component {
+        id: toastHostMaker
+
+        ToastHost {
+            anchors.fill: parent
+        }
+    }
+
+    function findAll(item, test, found) {
+        found = found || [];
+        if (test(item))
+            found.push(item);
+        for (let i = 0; i < item.children.length; ++i)
+            findAll(item.children[i], test, found);
+        return found;
+    }
+
+    // The sale toast keeps its 200 x 40 box: a check-box icon of 30 and the text fitted beside it.
+    function test_toastFitsItsTextInTheBox() {
+        const host = createTemporaryObject(toastHostMaker, testCase);
+        Toasts.show("Category Masala Spices and Herbs could not be saved just now");
+        const text = findAll(host, i => i.objectName === "toastText")[0];
+        verify(text);
+        const box = text.parent.parent;
+        compare(box.width, 200);
+        compare(box.height, 40);
+        const icon = findAll(box, i => i instanceof Image)[0];
+        compare(icon.width, 30);
+        verify(String(icon.source).endsWith("check_box.svg"));
+        tryCompare(icon, "status", Image.Ready);
+        const right = text.mapToItem(box, text.width, 0).x;
+        verify(right <= box.width - 10, "the text runs past the box: " + right);
+        verify(!text.truncated, "the text was cut instead of made smaller");
+    }
+
     function test_loaderCyclesOncePerSecondFromEmpty() {
         const first = createTemporaryObject(loaderMaker, testCase);
         verify(first.value < 0.1);
