@@ -4,41 +4,58 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// A list row that is deleted by dragging it to the left: a red strip shows under it, and letting
-// go far enough asks for confirmation. The row's content goes in `content`.
-SwipeDelegate {
+// A list row that is deleted by dragging it to the left: a red strip shows under it. Let go
+// beyond 80 % of the row's width, or flung to the left, it asks for confirmation; let go before,
+// it springs back. Confirmed, the row shrinks away and then asks its page to delete the record.
+// The row's content goes in `content`.
+Item {
     id: root
 
     // What the confirmation dialog says.
     required property string dialogTitle
     required property string dialogText
     property Item content
+    // How far the row has been dragged: 0 in place, 1 fully to the left.
+    readonly property real position: -slider.x / Math.max(1, root.width)
+    // The confirmation dialog is open.
+    readonly property bool asking: confirm.opened
+
+    // Share of the width past which a release counts, and the speed (px/s) of a fling.
+    readonly property real dismissThreshold: 0.8
+    readonly property real flingVelocity: 700
 
     signal deleteConfirmed()
 
-    padding: 0
-    topInset: 0
-    bottomInset: 0
-    leftPadding: 3
-    rightPadding: 3
-    topPadding: 2
-    hoverEnabled: false
-    background: Item {}
-    swipe.transition: Transition {
-        SmoothedAnimation {
-            velocity: -1
-            duration: 200
+    clip: true
+    Accessible.role: Accessible.ListItem
+
+    QtObject {
+        id: _private
+
+        property real startX: 0
+        // The pointer's horizontal speed while dragging, px/s (negative: to the left).
+        property real velocity: 0
+        property bool accepted: false
+
+        function release() {
+            const flung = velocity <= -root.flingVelocity && slider.x < 0;
+            if (root.position > root.dismissThreshold || flung) {
+                slideTo(-root.width);
+                confirm.open();
+            } else {
+                slideTo(0);
+            }
+        }
+
+        function slideTo(x: real) {
+            slide.to = x;
+            slide.restart();
         }
     }
 
-    // No id on it: an id would build the deferred contentItem at once.
-    contentItem: Item {
-        children: root.content ? [root.content] : []
-    }
-
-    swipe.right: Rectangle {
-        width: root.width
-        height: root.height
+    Rectangle {
+        anchors.fill: parent
+        visible: slider.x < 0
         color: "#E53935"
 
         RowLayout {
@@ -60,7 +77,66 @@ SwipeDelegate {
         }
     }
 
-    swipe.onCompleted: confirm.open()
+    Item {
+        id: slider
+
+        width: root.width
+        height: root.height
+
+        // The row's inset: 3 at the sides, 2 at the top.
+        Item {
+            anchors.fill: parent
+            anchors.leftMargin: 3
+            anchors.rightMargin: 3
+            anchors.topMargin: 2
+            children: root.content ? [root.content] : []
+        }
+    }
+
+    NumberAnimation {
+        id: slide
+
+        target: slider
+        property: "x"
+        duration: 200
+        easing.type: Easing.OutCubic
+    }
+
+    NumberAnimation {
+        id: shrink
+
+        target: root
+        property: "height"
+        to: 0
+        duration: 300
+        easing.type: Easing.InOutQuad
+        onFinished: root.deleteConfirmed()
+    }
+
+    // Sideways only: a vertical drag stays with the list.
+    DragHandler {
+        id: drag
+
+        target: null
+        yAxis.enabled: false
+        enabled: !slide.running && !confirm.opened && !shrink.running
+        onActiveChanged: {
+            if (active) {
+                _private.startX = slider.x;
+                _private.velocity = 0;
+            } else {
+                _private.release();
+            }
+        }
+        onTranslationChanged: {
+            if (active)
+                slider.x = Math.max(-root.width, Math.min(0, _private.startX + translation.x));
+        }
+        onCentroidChanged: {
+            if (active)
+                _private.velocity = centroid.velocity.x;
+        }
+    }
 
     Dialog {
         id: confirm
@@ -72,15 +148,11 @@ SwipeDelegate {
         // A tap outside answers no.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: {
-            if (!_private.accepted)
-                root.swipe.close();
+            if (_private.accepted)
+                shrink.start();
+            else
+                _private.slideTo(0);
             _private.accepted = false;
-        }
-
-        QtObject {
-            id: _private
-
-            property bool accepted: false
         }
 
         header: Label {
@@ -112,7 +184,6 @@ SwipeDelegate {
                 onClicked: {
                     _private.accepted = true;
                     confirm.close();
-                    root.deleteConfirmed();
                 }
             }
             Button {

@@ -88,11 +88,11 @@ def page_through(app, server, target, last_row, pages):
 
 
 def swipe_left(app, node):
-    """Drags the row from the middle of its name (its "Edit" button takes presses) past its left
-    edge: more than half the row's width, as a finger that means it would."""
+    """Drags the row from the right end of its name (its "Edit" button takes presses) past its
+    left edge: more than the 80 % of the row's width a delete needs, as a finger that means it."""
     extents = node.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS)
-    drag(extents.x + extents.width * 45 // 100, extents.y + extents.height // 2,
-         extents.x - extents.width // 4)
+    drag(extents.x + extents.width * 75 // 100, extents.y + extents.height // 2,
+         max(0, extents.x - extents.width // 5))
 
 
 def press(app, name):

@@ -77,28 +77,77 @@ TestCase {
         }
     }
 
-    function test_swipeLeftAsksFirst_data() {
-        return [{tag: "bare row", inList: false}, {tag: "row in a list", inList: true}];
-    }
-
-    // Only a drag to the left moves the row; far enough, it asks before anything is deleted.
-    function test_swipeLeftAsksFirst(data) {
+    function swipeRow(inList) {
         let row = createTemporaryObject(rowMaker, testCase);
-        if (data.inList) {
+        if (inList) {
             const list = createTemporaryObject(listMaker, testCase);
             waitForRendering(list);
             row = list.itemAtIndex(1);
         }
-        const deleted = createTemporaryObject(signalSpyMaker, testCase, {target: row, signalName: "deleteConfirmed"});
         waitForRendering(row);
+        return row;
+    }
+
+    // Drags the row from x 580 to the left by `distance`, `step` pixels every `ms` milliseconds.
+    function drag(row, distance, step, ms) {
+        mousePress(row, 580, 35);
+        let x = 580;
+        while (x > 580 - distance) {
+            x = Math.max(580 - distance, x - step);
+            mouseMove(row, x, 35, ms);
+        }
+        mouseRelease(row, x, 35, Qt.LeftButton, Qt.NoModifier, ms);
+    }
+
+    function test_swipeToDelete_data() {
+        return [
+            {tag: "slow, 67 %: springs back", inList: false, distance: 400, step: 20, ms: 50, asks: false},
+            {tag: "slow, 67 %, in a list: springs back", inList: true, distance: 400, step: 20, ms: 50, asks: false},
+            {tag: "slow, 90 %: asks", inList: false, distance: 540, step: 20, ms: 50, asks: true},
+            {tag: "slow, 90 %, in a list: asks", inList: true, distance: 540, step: 20, ms: 50, asks: true},
+            {tag: "flung, 40 %: asks", inList: true, distance: 240, step: 60, ms: 10, asks: true}
+        ];
+    }
+
+    // Only a drag to the left moves the row; beyond 80 % of its width or flung, it asks before
+    // anything is deleted, and otherwise it springs back.
+    function test_swipeToDelete(data) {
+        const row = swipeRow(data.inList);
+        const deleted = createTemporaryObject(signalSpyMaker, testCase, {target: row, signalName: "deleteConfirmed"});
         mouseDrag(row, 100, 35, 300, 0);
-        compare(row.swipe.position, 0);
-        mousePress(row, 420, 35);
-        for (let i = 1; i <= 20; ++i)
-            mouseMove(row, 420 - i * 20, 35);
-        mouseRelease(row, 20, 35);
-        tryCompare(row.swipe, "complete", true);
+        compare(row.position, 0);
+        drag(row, data.distance, data.step, data.ms);
+        if (data.asks) {
+            tryCompare(row, "asking", true);
+            tryCompare(row, "position", 1);
+        } else {
+            tryCompare(row, "position", 0);
+            wait(100);
+            verify(!row.asking);
+        }
         compare(deleted.count, 0);
+    }
+
+    // "Cancel" brings the row back; "Delete" shrinks it away in 300 ms, then deletes.
+    function test_confirmedRowShrinksAway() {
+        const row = swipeRow(true);
+        const deleted = createTemporaryObject(signalSpyMaker, testCase, {target: row, signalName: "deleteConfirmed"});
+        drag(row, 540, 20, 50);
+        tryCompare(row, "asking", true);
+        const cancel = findAll(Overlay.overlay, i => i instanceof Button && i.text === "Cancel" && i.visible)[0];
+        mouseClick(cancel);
+        tryCompare(row, "position", 0);
+        compare(deleted.count, 0);
+
+        drag(row, 540, 20, 50);
+        tryCompare(row, "asking", true);
+        const remove = findAll(Overlay.overlay, i => i instanceof Button && i.text === "Delete" && i.visible)[0];
+        mouseClick(remove);
+        wait(120);
+        verify(row.height > 0 && row.height < 70, "the row does not shrink: " + row.height);
+        compare(deleted.count, 0);
+        tryCompare(deleted, "count", 1, 1000);
+        compare(row.height, 0);
     }
 
     Component {
