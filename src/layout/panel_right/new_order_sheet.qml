@@ -3,11 +3,13 @@ import QtQuick.Controls
 import Tillwise
 
 // The sheet that rises from the window's bottom edge with the new-order form: at most 600 wide
-// and 80 % of the window high, top corners rounded.
+// and 80 % of the window high, top corners rounded. Dragged down by its top edge it goes away.
 Popup {
     id: root
 
     readonly property real windowHeight: parent ? parent.height : 600
+    // How far a drag has pulled the sheet down.
+    property real dragOffset: 0
 
     parent: Overlay.overlay
     modal: true
@@ -16,11 +18,13 @@ Popup {
     // Holds the focus, so that Esc closes it.
     focus: true
     padding: 12
-    topPadding: 16
+    topPadding: 24
     width: Math.min(600, parent ? parent.width : 600)
     height: Math.min(windowHeight * 0.8, Math.max(200, contentItem.implicitHeight + topPadding + bottomPadding))
     x: parent ? (parent.width - width) / 2 : 0
-    y: windowHeight - height
+    y: windowHeight - height + dragOffset
+
+    onAboutToShow: dragOffset = 0
 
     enter: Transition {
         NumberAnimation {
@@ -50,6 +54,48 @@ Popup {
             width: parent.width
             height: 10
             color: parent.color
+        }
+
+        // The handle: the sheet's top edge is where it is dragged down.
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 9
+            width: 40
+            height: 4
+            radius: 2
+            color: "#BDBDBD"
+        }
+
+        // Let go past a quarter of its height, or flung down, the sheet closes; otherwise it
+        // springs back.
+        DragHandler {
+            id: pull
+
+            property real velocity: 0
+
+            target: null
+            xAxis.enabled: false
+            onTranslationChanged: if (active) root.dragOffset = Math.max(0, translation.y)
+            onCentroidChanged: if (active) velocity = centroid.velocity.y
+            onActiveChanged: {
+                if (active) {
+                    velocity = 0;
+                } else if (root.dragOffset > root.height / 4 || velocity >= 700) {
+                    root.close();
+                } else {
+                    springBack.restart();
+                }
+            }
+        }
+
+        NumberAnimation {
+            id: springBack
+
+            target: root
+            property: "dragOffset"
+            to: 0
+            duration: 200
+            easing.type: Easing.OutCubic
         }
     }
 

@@ -100,6 +100,29 @@ TestCase {
         compare(saleFixture.sent(), []);
     }
 
+    // Pulled down by its top edge the sheet goes; a short, slow pull springs back.
+    function test_newOrderSheetGoesWhenDraggedDown() {
+        const panel = createTemporaryObject(panelMaker, testCase);
+        const sheet = panel.newOrderSheet;
+        mouseClick(button(panel, "New Order  "));
+        tryCompare(sheet, "opened", true);
+        const edge = sheet.background;
+        // In the window's coordinates: the sheet moves under the pointer.
+        const pull = (distance) => {
+            const start = edge.mapToItem(testCase, edge.width / 2, 12);
+            mousePress(testCase, start.x, start.y);
+            for (let d = 10; d <= distance; d += 10)
+                mouseMove(testCase, start.x, start.y + d, 40);
+            mouseRelease(testCase, start.x, start.y + distance, Qt.LeftButton, Qt.NoModifier, 40);
+        };
+        pull(30);
+        tryCompare(sheet, "dragOffset", 0);
+        verify(sheet.opened);
+        pull(sheet.height / 2);
+        tryCompare(sheet, "visible", false);
+        compare(saleFixture.sent(), []);
+    }
+
     function test_aDraftOrderWarnsInsteadOfANewOne() {
         saleFixture.openOrder("draft", 2);
         const panel = createTemporaryObject(panelMaker, testCase);
