@@ -13,8 +13,6 @@ ColumnLayout {
     readonly property OrderModel order: PosProvider.order
     // Discount and pay type may be chosen (the order is a draft).
     property bool changesAllowed: false
-    // Short windows give the lines less than their usual 220, so the whole bill stays in view.
-    property real linesHeight: 220
     readonly property alias lines: linesView
 
     spacing: 6
@@ -32,7 +30,6 @@ ColumnLayout {
         order: root.order
         iconColor: "grey"
         boxedStatus: true
-        leftShare: 1 / 2
     }
 
     BillLine {
@@ -45,7 +42,7 @@ ColumnLayout {
 
         objectName: "billLines"
         Layout.fillWidth: true
-        Layout.preferredHeight: root.linesHeight
+        Layout.preferredHeight: 220
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: root.order ? root.order.orderDetailsList : null

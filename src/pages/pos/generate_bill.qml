@@ -121,114 +121,101 @@ RoutePage {
     Component {
         id: billContent
 
-        // The bill scrolls; the action row below it stays in view on short windows.
+        // The bill, its dashed rule and the action row scroll as one column.
         Rectangle {
             color: "#E3F2FD"
 
-            ColumnLayout {
+            Flickable {
+                id: flick
+
                 anchors.fill: parent
-                spacing: 0
+                contentWidth: width
+                contentHeight: column.implicitHeight + 20
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
 
-                Flickable {
-                    id: flick
+                ColumnLayout {
+                    id: column
 
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    contentWidth: width
-                    contentHeight: column.implicitHeight + 20
-                    boundsBehavior: Flickable.StopAtBounds
-                    clip: true
-                    ScrollBar.vertical: ScrollBar {}
+                    x: 10
+                    y: 12
+                    width: flick.width - 20
+                    spacing: 8
 
-                    ColumnLayout {
-                        id: column
-
-                        x: 10
-                        y: 12
-                        width: flick.width - 20
-                        spacing: 8
-
-                        Label {
-                            Layout.fillWidth: true
-                            text: "Generate Bill"
-                            font.pixelSize: 24
-                            font.bold: true
-                            horizontalAlignment: Text.AlignHCenter
-                            Accessible.role: Accessible.Heading
-                            Accessible.name: text
-                        }
-                        CustomDivider {
-                            Layout.fillWidth: true
-                            dashHeight: 1
-                            color: "#616161"
-                        }
-
-                        MessageBox {
-                            visible: billState.content === GenerateBillState.NoOrder
-                            Layout.fillWidth: true
-                            title: "No order is found"
-                            text: "Please swipe left to create an order"
-                        }
-                        MessageBox {
-                            visible: billState.content === GenerateBillState.NoItems
-                            Layout.fillWidth: true
-                            title: "No items in the order"
-                            text: "Please add items to the order"
-                        }
-
-                        ItemListTable {
-                            visible: billState.content === GenerateBillState.Bill
-                            Layout.fillWidth: true
-                            changesAllowed: billState.changesAllowed
-                            // What the bill needs besides its lines is about 370 high.
-                            linesHeight: Math.max(88, Math.min(220, flick.height - 370))
-                        }
-                        BusinessCustomerSection {
-                            visible: billState.content === GenerateBillState.Bill
-                                     && buyerState.offered
-                            Layout.fillWidth: true
-                            customer: buyerState
-                            changesAllowed: billState.changesAllowed
-                        }
-                    }
-                }
-
-                CustomDivider {
-                    visible: billState.content === GenerateBillState.Bill
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 10
-                    Layout.rightMargin: 10
-                    dashHeight: 1
-                    color: "#616161"
-                }
-                RowLayout {
-                    visible: billState.content === GenerateBillState.Bill
-                    Layout.fillWidth: true
-                    Layout.topMargin: 4
-                    Layout.bottomMargin: 6
-
-                    Item {
+                    Label {
                         Layout.fillWidth: true
+                        text: "Generate Bill"
+                        font.pixelSize: 24
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
-                    SaleButton {
-                        text: "Confirm Order  "
-                        iconName: "done_all"
-                        color: "#2E7D32"
-                        enabled: billState.canConfirm
-                        onClicked: confirmDialog.open()
-                    }
-                    Item {
+                    CustomDivider {
                         Layout.fillWidth: true
+                        dashHeight: 2
+                        color: "#FF121212"
                     }
-                    SaleButton {
-                        text: "Print "
-                        iconName: "print"
-                        color: "#1565C0"
-                        enabled: billState.canPrint && !receipts.busy
-                        onClicked: receipts.print(PosProvider.order)
-                    }
-                    Item {
+
+                    MessageBox {
+                        visible: billState.content === GenerateBillState.NoOrder
                         Layout.fillWidth: true
+                        title: "No order is found"
+                        text: "Please swipe left to create an order"
+                    }
+                    MessageBox {
+                        visible: billState.content === GenerateBillState.NoItems
+                        Layout.fillWidth: true
+                        title: "No items in the order"
+                        text: "Please add items to the order"
+                    }
+
+                    ItemListTable {
+                        visible: billState.content === GenerateBillState.Bill
+                        Layout.fillWidth: true
+                        changesAllowed: billState.changesAllowed
+                    }
+                    BusinessCustomerSection {
+                        visible: billState.content === GenerateBillState.Bill && buyerState.offered
+                        Layout.fillWidth: true
+                        customer: buyerState
+                        changesAllowed: billState.changesAllowed
+                    }
+                    CustomDivider {
+                        visible: billState.content === GenerateBillState.Bill
+                        Layout.fillWidth: true
+                        dashHeight: 2
+                        color: "#FF121212"
+                    }
+                    RowLayout {
+                        visible: billState.content === GenerateBillState.Bill
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 6
+
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        SaleButton {
+                            text: "Confirm Order  "
+                            iconName: "done_all"
+                            color: "#2E7D32"
+                            enabled: billState.canConfirm
+                            onClicked: confirmDialog.open()
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        SaleButton {
+                            text: "Print "
+                            iconName: "print"
+                            color: "#1565C0"
+                            enabled: billState.canPrint && !receipts.busy
+                            onClicked: receipts.print(PosProvider.order)
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
                     }
                 }
             }

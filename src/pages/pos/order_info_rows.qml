@@ -13,8 +13,8 @@ ColumnLayout {
     property color iconColor: "#1E3A5F"
     // The bill shows the status in a small red box.
     property bool boxedStatus: false
-    // Of each row's width, for the left cell; the bill's narrow pane needs room for its box.
-    property real leftShare: 3 / 5
+    // Of each row's width, for the left cell.
+    readonly property real leftShare: 3 / 5
 
     spacing: 4
 
