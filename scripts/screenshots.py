@@ -1,7 +1,7 @@
 """Takes screenshots of the real program for the README and for people to look over: the waiting
 screen, the sign-in page, the dashboard, and with --pages also the POS page with an open order
 (its catalogue and bill), the sales list and the catalogue lists, in one platform look and one
-window size per run.
+window size per run; --more-categories gives the categories list more than one page.
 Signs in against the reference server through the end-to-end harness (AT-SPI and xdotool).
 
 Run through scripts/screenshots, which gives it a display, a D-Bus session and a keyring.
@@ -90,6 +90,8 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--pages", default="waiting,sign-in,dashboard")
     parser.add_argument("--prefix", default="")
+    parser.add_argument("--more-categories", type=int, default=0,
+                        help="adds this many categories to the demo shop first")
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     pages = args.pages.split(",")
@@ -99,6 +101,11 @@ def main():
         return os.path.join(args.out, args.prefix + page + ".png")
 
     server = Server()
+    if args.more_categories:
+        key = server.sign_in_key()
+        for i in range(1, args.more_categories + 1):
+            server.call(key, "POST", "categories",
+                        {"categoryname": "Shelf %02d" % i, "status": "Active", "description": ""})
     home = tempfile.mkdtemp(prefix="tillwise-shots-")
     app = None
     try:

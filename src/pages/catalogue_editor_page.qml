@@ -25,7 +25,7 @@ RoutePage {
         root.editorState.editing;
         return root.editorState.title(Platform.isWindows);
     }
-    readonly property alias progress: progress
+    readonly property alias progress: showInformationDialog
 
     Accessible.name: title
 
@@ -110,8 +110,8 @@ RoutePage {
         anchors.fill: parent
         tiny: Item {
         }
-        phone: narrowBody
-        tablet: narrowBody
+        phone: buildAddEdit
+        tablet: buildAddEdit
         largeTablet: wideBody
         computer: wideBody
     }
@@ -133,7 +133,7 @@ RoutePage {
                 Layout.preferredWidth: wideRow.width * 3 / 13
             }
             Loader {
-                sourceComponent: narrowBody
+                sourceComponent: buildAddEdit
                 Layout.fillHeight: true
                 Layout.fillWidth: true
             }
@@ -141,7 +141,7 @@ RoutePage {
     }
 
     Component {
-        id: narrowBody
+        id: buildAddEdit
 
         Flickable {
             id: form
@@ -216,9 +216,9 @@ RoutePage {
     }
     // qmllint enable unqualified
 
-    // Keeps the cashier from a second "Submit" while the first is on its way.
+    // The progress dialog: keeps the cashier from a second "Submit" while the first is on its way.
     Popup {
-        id: progress
+        id: showInformationDialog
 
         parent: Overlay.overlay
         anchors.centerIn: parent

@@ -10,35 +10,36 @@ import Tillwise
 Item {
     id: root
 
-    readonly property CreateOrderFormState formState: orderFormState
-    readonly property alias contactField: contactField
-    readonly property alias nameField: nameField
+    readonly property CreateOrderFormState formState: formKey
+    readonly property alias contactField: contactController
+    readonly property alias nameField: nameController
     readonly property alias suggestionList: suggestionList
     signal submitted()
 
     implicitWidth: 400
     implicitHeight: column.implicitHeight + 20
 
+    // The form's key: saving, checking and resetting the form go through it.
     CreateOrderFormState {
-        id: orderFormState
+        id: formKey
 
         network: NetworkUtils
         pos: PosProvider
         onSubmitted: root.submitted()
         onContactChanged: {
-            if (contactField.text !== orderFormState.contact)
-                contactField.text = orderFormState.contact;
+            if (contactController.text !== formKey.contact)
+                contactController.text = formKey.contact;
         }
         onNameChanged: {
-            if (nameField.text !== orderFormState.name)
-                nameField.text = orderFormState.name;
+            if (nameController.text !== formKey.name)
+                nameController.text = formKey.name;
         }
     }
 
     function submit() {
         // Both fields give up the keyboard before the checks run.
         root.forceActiveFocus();
-        orderFormState.submit();
+        formKey.submit();
     }
 
     Rectangle {
@@ -68,23 +69,23 @@ Item {
             spacing: 0
 
             OutlinedField {
-                id: contactField
+                id: contactController
 
                 label: "Contact Number"
                 iconName: "smartphone"
-                error: orderFormState.contactError
+                error: formKey.contactError
                 inputMethodHints: Qt.ImhDialableCharactersOnly
                 onEdited: {
-                    const kept = orderFormState.contactEdited(contactField.text);
-                    if (kept !== contactField.text)
-                        contactField.text = kept;
+                    const kept = formKey.contactEdited(contactController.text);
+                    if (kept !== contactController.text)
+                        contactController.text = kept;
                 }
             }
 
             Rectangle {
                 id: suggestionBox
 
-                readonly property int state: orderFormState.suggestionsState
+                readonly property int state: formKey.suggestionsState
 
                 visible: state !== CreateOrderFormState.Hidden
                 Layout.fillWidth: true
@@ -114,7 +115,7 @@ Item {
                     anchors.margins: 12
                     visible: suggestionBox.state === CreateOrderFormState.Empty
                              || suggestionBox.state === CreateOrderFormState.Failed
-                    text: orderFormState.suggestionsMessage
+                    text: formKey.suggestionsMessage
                     color: suggestionBox.state === CreateOrderFormState.Failed ? "#B00020" : "#212121"
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.StaticText
@@ -128,7 +129,7 @@ Item {
                     anchors.margins: 1
                     visible: suggestionBox.state === CreateOrderFormState.Shown
                     clip: true
-                    model: orderFormState.suggestions
+                    model: formKey.suggestions
                     boundsBehavior: Flickable.StopAtBounds
                     Accessible.role: Accessible.List
                     Accessible.name: "Customer suggestions"
@@ -146,7 +147,7 @@ Item {
                         font.pixelSize: 14
                         Accessible.name: label
                         Accessible.onPressAction: clicked()
-                        onClicked: orderFormState.chooseSuggestion(index)
+                        onClicked: formKey.chooseSuggestion(index)
 
                         Rectangle {
                             anchors.bottom: parent.bottom
@@ -158,33 +159,41 @@ Item {
                 }
             }
 
-            OutlinedField {
-                id: nameField
+            // The name field between its two 10-unit gaps.
+            ColumnLayout {
+                id: buildFormName
 
+                Layout.fillWidth: true
                 Layout.topMargin: 10
                 Layout.bottomMargin: 10
-                label: "Name"
-                iconName: "person"
-                error: orderFormState.nameError
-                counter: nameField.text.length + "/" + orderFormState.nameMaxLength
-                fontSize: 20
-                onEdited: {
-                    const kept = orderFormState.nameEdited(nameField.text);
-                    if (kept !== nameField.text)
-                        nameField.text = kept;
+                spacing: 0
+
+                OutlinedField {
+                    id: nameController
+
+                    label: "Name"
+                    iconName: "person"
+                    error: formKey.nameError
+                    counter: nameController.text.length + "/" + formKey.nameMaxLength
+                    fontSize: 20
+                    onEdited: {
+                        const kept = formKey.nameEdited(nameController.text);
+                        if (kept !== nameController.text)
+                            nameController.text = kept;
+                    }
                 }
             }
 
             Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 40
-                visible: !orderFormState.isSubmitting
+                visible: !formKey.isSubmitting
             }
             AnimatedLoader {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
-                visible: orderFormState.isSubmitting
+                visible: formKey.isSubmitting
             }
 
             RowLayout {
@@ -195,7 +204,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     text: "Submit"
-                    enabled: !orderFormState.isSubmitting
+                    enabled: !formKey.isSubmitting
                     Material.background: "#00897B"
                     Material.foreground: "white"
                     font.capitalization: Font.MixedCase
@@ -207,13 +216,13 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     text: "Reset"
-                    enabled: !orderFormState.isSubmitting
+                    enabled: !formKey.isSubmitting
                     Material.background: "#4FC3F7"
                     Material.foreground: "white"
                     font.capitalization: Font.MixedCase
                     Accessible.name: text
                     Accessible.onPressAction: clicked()
-                    onClicked: orderFormState.reset()
+                    onClicked: formKey.reset()
                 }
             }
 
@@ -221,7 +230,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 6
                 visible: text.length > 0
-                text: orderFormState.submitError
+                text: formKey.submitError
                 color: "#B00020"
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter

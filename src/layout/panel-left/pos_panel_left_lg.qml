@@ -12,6 +12,8 @@ Rectangle {
     id: root
 
     readonly property PosPanelLeftPageLgState pageState: panelState
+    // The run's one page-storage bucket: the strip's and the grid's scroll offsets outlive the panel.
+    readonly property PageStorageBucket bucketGlobal: PageStorageBucket
     readonly property alias grid: grid
     readonly property alias categoryStrip: categoryStrip
     readonly property alias searchField: searchField
@@ -146,14 +148,14 @@ Rectangle {
                 onCountChanged: restore()
                 onContentXChanged: {
                     if (restored && !root._leaving && count > 0)
-                        PageStorageBucket.writeState("poscategorylist", contentX - originX);
+                        root.bucketGlobal.writeState("poscategorylist", contentX - originX);
                 }
 
                 function restore() {
                     if (restored || count === 0 || contentWidth <= 0 || width <= 0)
                         return;
                     restored = true;
-                    const saved = PageStorageBucket.readState("poscategorylist", 0);
+                    const saved = root.bucketGlobal.readState("poscategorylist", 0);
                     contentX = originX + Math.max(0, Math.min(saved, contentWidth - width));
                 }
 
@@ -311,14 +313,14 @@ Rectangle {
                 onCountChanged: restore()
                 onContentYChanged: {
                     if (restored && !root._leaving && count > 0)
-                        PageStorageBucket.writeState("positemlist", contentY - originY);
+                        root.bucketGlobal.writeState("positemlist", contentY - originY);
                 }
 
                 function restore() {
                     if (restored || count === 0 || contentHeight <= 0 || height <= 0)
                         return;
                     restored = true;
-                    const saved = PageStorageBucket.readState("positemlist", 0);
+                    const saved = root.bucketGlobal.readState("positemlist", 0);
                     contentY = originY + Math.max(0, Math.min(saved, contentHeight - height));
                 }
 

@@ -17,7 +17,7 @@ Rectangle {
     readonly property alias cancelDialog: cancelDialog
     readonly property alias removeDialog: removeDialog
     readonly property alias newOrderSheet: newOrderSheet
-    readonly property alias lines: linesView
+    readonly property alias lines: linesScrollController
     readonly property alias barcodeField: barcodeField
     readonly property alias cameraScan: cameraScan
 
@@ -62,17 +62,17 @@ Rectangle {
 
     // The selected line, for the keyboard: +, - and Delete act on it like its own buttons.
     function selectedServiceId(): int {
-        const row = linesView.currentIndex;
-        if (!root.order || row < 0 || row >= linesView.count)
+        const row = linesScrollController.currentIndex;
+        if (!root.order || row < 0 || row >= linesScrollController.count)
             return 0;
         const line = root.order.orderDetailsList.get(row);
         return line ? line.serviceId : 0;
     }
 
     function moveSelection(step: int) {
-        if (linesView.count > 0)
-            linesView.currentIndex = Math.max(0, Math.min(linesView.count - 1,
-                                                          linesView.currentIndex + step));
+        if (linesScrollController.count > 0)
+            linesScrollController.currentIndex = Math.max(0, Math.min(linesScrollController.count - 1,
+                                                          linesScrollController.currentIndex + step));
     }
 
     function increaseSelected() {
@@ -242,13 +242,12 @@ Rectangle {
             }
 
             ListView {
-                id: linesView
+                id: linesScrollController
 
                 objectName: "lines"
                 Layout.fillWidth: true
-                Layout.fillHeight: true
-                // 220 where the window allows; less on short windows, so the buttons stay in view.
-                Layout.minimumHeight: 96
+                // The lines scroll in their own 220; the panel scrolls as a whole on short windows.
+                Layout.preferredHeight: 220
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.order ? root.order.orderDetailsList : null
@@ -273,7 +272,7 @@ Rectangle {
                     width: ListView.view.width
                     selected: ListView.isCurrentItem
                     lineServiceId: serviceId
-                    onPicked: linesView.currentIndex = lineDelegate.index
+                    onPicked: linesScrollController.currentIndex = lineDelegate.index
                     itemText: serviceName
                     qtyText: String(servicesQuantity)
                     priceText: price.text
@@ -329,6 +328,10 @@ Rectangle {
                     onClicked: root.openBill()
                 }
             }
+
+            Item {
+                Layout.fillHeight: true
+            }
         }
     }
 
@@ -368,7 +371,14 @@ Rectangle {
     CameraScanView {
         id: cameraScan
 
-        onScanned: code => panelState._addItemsByBarcode(code)
+        onScanned: code => {
+            haptics.mediumImpact();
+            panelState._addItemsByBarcode(code);
+        }
+    }
+
+    Haptics {
+        id: haptics
     }
 
     // A line of the table, or with `heading` its column headings: Item, Qty., Price, Total, Act.

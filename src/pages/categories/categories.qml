@@ -18,6 +18,8 @@ CatalogueListPage {
     listState: screenState
     rowHeight: 50
 
+    readonly property Component buildCategoryPage: pageBody
+
     CategoriesScreenState {
         id: screenState
 
@@ -51,51 +53,63 @@ CatalogueListPage {
         Accessible.name: modelData.categoryName
         onDeleteConfirmed: screenState.categoryDelete(modelData)
 
-        // Not a Pane: it would take the presses that swipe the row.
-        content: Rectangle {
-            anchors.fill: parent
-            anchors.topMargin: 2
-            anchors.bottomMargin: 2
-            anchors.leftMargin: 3
-            anchors.rightMargin: 3
-            color: "white"
-            radius: 2
-            border.color: "#E0E0E0"
-
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                spacing: 8
-
-                Label {
-                    text: line.modelData.categoryName
-                    font.pixelSize: 20
-                    font.weight: Font.Medium
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredWidth: 4
-                }
-                Button {
-                    text: "Edit"
-                    icon.source: "qrc:/Tillwise/assets/icons/catalogue/edit.svg"
-                    icon.color: "white"
-                    font.capitalization: Font.MixedCase
-                    topInset: 2
-                    bottomInset: 2
-                    Material.background: "#2E7D32"
-                    Material.foreground: "white"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredWidth: 1
-                    Layout.maximumWidth: 140
-                    Accessible.name: "Edit " + line.modelData.categoryName
-                    Accessible.onPressAction: clicked()
-                    onClicked: root.openEditor(line.modelData)
-                }
-            }
+        content: CategoryWidget {
+            record: line.modelData
+            onEditRequested: root.openEditor(line.modelData)
         }
     }
     // qmllint enable unqualified
+
+    // The card of one row: the category's name and "Edit". Not a Pane: it would take the presses
+    // that swipe the row.
+    component CategoryWidget: Rectangle {
+        id: card
+
+        required property var record
+
+        signal editRequested
+
+        anchors.fill: parent
+        anchors.topMargin: 2
+        anchors.bottomMargin: 2
+        anchors.leftMargin: 3
+        anchors.rightMargin: 3
+        color: "white"
+        radius: 2
+        border.color: "#E0E0E0"
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            spacing: 8
+
+            Label {
+                text: card.record.categoryName
+                font.pixelSize: 20
+                font.weight: Font.Medium
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 4
+            }
+            Button {
+                text: "Edit"
+                icon.source: "qrc:/Tillwise/assets/icons/catalogue/edit.svg"
+                icon.color: "white"
+                font.capitalization: Font.MixedCase
+                topInset: 2
+                bottomInset: 2
+                Material.background: "#2E7D32"
+                Material.foreground: "white"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                Layout.maximumWidth: 140
+                Accessible.name: "Edit " + card.record.categoryName
+                Accessible.onPressAction: clicked()
+                onClicked: card.editRequested()
+            }
+        }
+    }
 }

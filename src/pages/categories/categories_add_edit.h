@@ -32,3 +32,6 @@ protected:
     [[nodiscard]] QString recordName(const QVariant &record) const override;
     void checksFailed() override;
 };
+
+/// The editor state's other spelling, kept so that either name finds this class.
+using CategoriesdAddEditPageState = CategoriesAddEditPageState;

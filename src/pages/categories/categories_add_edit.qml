@@ -26,12 +26,16 @@ CatalogueEditorPage {
         spacing: 0
 
         FormTextField {
+            id: buildCategoryName
+
             editorState: editor
             key: "categoryname"
             label: "Category Name"
             iconName: "label"
         }
         FormDropDown {
+            id: buildCategoryStatus
+
             editorState: editor
             key: "categorystatus"
             label: "Status"
@@ -40,6 +44,8 @@ CatalogueEditorPage {
             options: editor.statuses
         }
         FormTextField {
+            id: buildCategoryDesc
+
             editorState: editor
             key: "categorydescription"
             label: "Category Description"

@@ -16,6 +16,8 @@ CatalogueListPage {
     emptyText: "No products yet."
     listState: screenState
     circularIndicator: true
+    readonly property Component buildProductPage: pageBody
+
     rowHeight: wide ? 70 : 100
 
     ProductsScreenState {

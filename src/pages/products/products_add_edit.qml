@@ -26,12 +26,16 @@ CatalogueEditorPage {
         spacing: 0
 
         FormTextField {
+            id: buildProductName
+
             editorState: editor
             key: "productname"
             label: "Product Name"
             iconName: "label"
         }
         FormDropDown {
+            id: buildProductCategory
+
             editorState: editor
             key: "productcategory"
             label: "Category"
@@ -45,6 +49,8 @@ CatalogueEditorPage {
             }
         }
         FormDropDown {
+            id: buildProductUnit
+
             editorState: editor
             key: "productunit"
             label: "Unit"
@@ -58,6 +64,8 @@ CatalogueEditorPage {
             }
         }
         FormTextField {
+            id: buildProductPrice
+
             editorState: editor
             key: "productprice"
             label: "Product Price"
@@ -65,12 +73,16 @@ CatalogueEditorPage {
             inputMethodHints: Qt.ImhFormattedNumbersOnly
         }
         FormTextField {
+            id: buildProductSku
+
             editorState: editor
             key: "productsku"
             label: "Product Sku"
             iconName: "barcode"
         }
         FormTextField {
+            id: buildProductHsn
+
             editorState: editor
             key: "producthsncode"
             label: "Product HSNcode"
@@ -80,6 +92,8 @@ CatalogueEditorPage {
             inputMethodHints: Qt.ImhDigitsOnly
         }
         FormTextField {
+            id: buildProductBarcode
+
             editorState: editor
             key: "productbarcode"
             label: "Product Barcode"
@@ -89,6 +103,8 @@ CatalogueEditorPage {
             inputMethodHints: Qt.ImhDigitsOnly
         }
         FormTextField {
+            id: buildProductDesc
+
             editorState: editor
             key: "productdescription"
             label: "Product Description"
