@@ -24,15 +24,3 @@ std::optional<ProductsModel> ProductsModel::fromJson(const Json &json, QString *
         return std::nullopt;
     return product;
 }
-
-std::optional<QList<ProductsModel>> ProductsModel::fromSearchAnswer(const QString &body,
-                                                                    QString *error)
-{
-    const auto json = JsonText::parse(body);
-    if (!json || !json->is_object() || !json->contains("items")) {
-        if (error)
-            *error = u"the answer holds no \"items\" list"_s;
-        return std::nullopt;
-    }
-    return listFromJson<ProductsModel>((*json)["items"], error);
-}

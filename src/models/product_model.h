@@ -3,7 +3,6 @@
 #include "utils/json.h"
 #include "utils/money.h"
 
-#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -36,11 +35,6 @@ public:
 
     [[nodiscard]] static std::optional<ProductsModel> fromJson(const Json &json,
                                                                QString *error = nullptr);
-    /// The products of a search answer: the list in its body's member "items". The body decides,
-    /// not the status: a back end may answer "nothing found" as 404 with an empty list. Nullopt
-    /// (and why) when the body holds no readable list.
-    [[nodiscard]] static std::optional<QList<ProductsModel>>
-    fromSearchAnswer(const QString &body, QString *error = nullptr);
 
     [[nodiscard]] int productId() const { return m_productId; }
     [[nodiscard]] int configProductId() const { return m_configProductId; }

@@ -27,6 +27,7 @@ RoutePage {
 
     readonly property real windowWidth: root.Window.width > 0 ? root.Window.width : root.width
     readonly property real windowHeight: root.Window.height > 0 ? root.Window.height : root.height
+    readonly property bool wide: WidthClasses.isComputer(windowWidth) || WidthClasses.isLargeTablet(windowWidth)
     readonly property bool noTopBar: WidthClasses.isTinyLimit(windowWidth) || WidthClasses.isTinyHeightLimit(windowHeight)
     readonly property alias drawer: drawer
     // The page's body: header, search box and list.

@@ -36,8 +36,17 @@ Item {
             root.reachedEnd(offset, maxExtent);
     }
 
+    // Once the events of this turn are handled: several changes make one check.
     function schedule() {
-        Qt.callLater(root.check);
+        if (!deferred.running)
+            deferred.start();
+    }
+
+    Timer {
+        id: deferred
+
+        interval: 0
+        onTriggered: root.check()
     }
 
     onRowsChanged: schedule()

@@ -1,6 +1,7 @@
 #include "pos_panel_left_lg.h"
 
 #include "models/json_conversions.h"
+#include "models/product_search.h"
 
 #include <QLoggingCategory>
 
@@ -122,7 +123,7 @@ void PosPanelLeftPageLgState::applySearch(const QString &text, const NetworkUtil
     QString error = outcome.reason();
     std::optional<QList<ProductsModel>> products;
     if (outcome.hasValue())
-        products = ProductsModel::fromSearchAnswer(outcome.value().body, &error);
+        products = productsFromSearchAnswer(outcome.value().body, &error);
     if (!products) {
         failed(error);
         return;

@@ -69,8 +69,6 @@ Popup {
         // Let go past a quarter of its height, or flung down, the sheet closes; otherwise it
         // springs back.
         DragHandler {
-            id: pull
-
             property real velocity: 0
 
             target: null
@@ -87,16 +85,16 @@ Popup {
                 }
             }
         }
+    }
 
-        NumberAnimation {
-            id: springBack
+    NumberAnimation {
+        id: springBack
 
-            target: root
-            property: "dragOffset"
-            to: 0
-            duration: 200
-            easing.type: Easing.OutCubic
-        }
+        target: root
+        property: "dragOffset"
+        to: 0
+        duration: 200
+        easing.type: Easing.OutCubic
     }
 
     contentItem: ScrollView {

@@ -9,6 +9,7 @@ CatalogueListPage {
     id: root
 
     readonly property CategoriesScreenState pageState: screenState
+    readonly property Component buildCategoryPage: root.pageBody
 
     title: "Categories"
     countNoun: "Categories"
@@ -17,8 +18,6 @@ CatalogueListPage {
     emptyText: "No categories yet."
     listState: screenState
     rowHeight: 50
-
-    readonly property Component buildCategoryPage: pageBody
 
     CategoriesScreenState {
         id: screenState

@@ -1,8 +1,7 @@
 #include "products.h"
 
 #include "listmodels/request_paged_list.h"
-#include "models/json_conversions.h"
-#include "models/product_model.h"
+#include "models/product_search.h"
 
 #include <QLoggingCategory>
 
@@ -69,7 +68,7 @@ void ProductsScreenState::search(const QString &text)
             return;
         QString why = outcome.reason();
         if (outcome.hasValue()) {
-            if (auto found = ProductsModel::fromSearchAnswer(outcome.value().body, &why)) {
+            if (auto found = productsFromSearchAnswer(outcome.value().body, &why)) {
                 searchResults()->setRecords(*found);
                 return setSearchState(false, false);
             }

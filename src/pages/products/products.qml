@@ -8,6 +8,7 @@ CatalogueListPage {
     id: root
 
     readonly property ProductsScreenState pageState: screenState
+    readonly property Component buildProductPage: root.pageBody
 
     title: "Products"
     countNoun: "Products"
@@ -16,9 +17,7 @@ CatalogueListPage {
     emptyText: "No products yet."
     listState: screenState
     circularIndicator: true
-    readonly property Component buildProductPage: pageBody
-
-    rowHeight: wide ? 70 : 100
+    rowHeight: root.wide ? 70 : 100
 
     ProductsScreenState {
         id: screenState

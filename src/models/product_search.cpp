@@ -1,0 +1,16 @@
+#include "product_search.h"
+
+#include "json_conversions.h"
+
+using namespace Qt::StringLiterals;
+
+std::optional<QList<ProductsModel>> productsFromSearchAnswer(const QString &body, QString *error)
+{
+    const auto json = JsonText::parse(body);
+    if (!json || !json->is_object() || !json->contains("items")) {
+        if (error)
+            *error = u"the answer holds no \"items\" list"_s;
+        return std::nullopt;
+    }
+    return listFromJson<ProductsModel>((*json)["items"], error);
+}
