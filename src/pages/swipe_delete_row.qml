@@ -148,9 +148,7 @@ Item {
         // A tap outside answers no.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: {
-            if (_private.accepted)
-                shrink.start();
-            else
+            if (!_private.accepted)
                 _private.slideTo(0);
             _private.accepted = false;
         }
@@ -184,6 +182,7 @@ Item {
                 onClicked: {
                     _private.accepted = true;
                     confirm.close();
+                    shrink.start();
                 }
             }
             Button {

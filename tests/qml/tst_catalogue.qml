@@ -142,12 +142,13 @@ TestCase {
         drag(row, 540, 20, 50);
         tryCompare(row, "asking", true);
         const remove = findAll(Overlay.overlay, i => i instanceof Button && i.text === "Delete" && i.visible)[0];
+        const clicked = Date.now();
         mouseClick(remove);
-        wait(120);
-        verify(row.height > 0 && row.height < 70, "the row does not shrink: " + row.height);
-        compare(deleted.count, 0);
-        tryCompare(deleted, "count", 1, 1000);
+        tryVerify(() => row.height < 70, 1000, "the row does not shrink");
+        // The delete comes once the row has gone, not before.
+        tryCompare(deleted, "count", 1, 2000);
         compare(row.height, 0);
+        verify(Date.now() - clicked >= 280, "gone in " + (Date.now() - clicked) + " ms");
     }
 
     Component {

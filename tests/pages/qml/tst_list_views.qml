@@ -75,7 +75,7 @@ TestCase {
     function test_pageThatDoesNotFillTheViewBringsTheNext() {
         listFixture.serveCategories(ids(1, 45));
         const page = createTemporaryObject(categoriesMaker, testCase);
-        const pages = page.pageState.loadedCategories;
+        const pages = page.pageState.list;
         tryCompare(pages, "count", 40, 5000);
         const list = view(page, "pagedList");
         verify(list.height > 20 * 50, "the window is not tall enough for the test");
@@ -94,7 +94,7 @@ TestCase {
     function test_deletesSkipNothing() {
         listFixture.serveCategories(ids(1, 45));
         const page = createTemporaryObject(categoriesMaker, testCase);
-        const pages = page.pageState.loadedCategories;
+        const pages = page.pageState.list;
         tryCompare(pages, "count", 40, 5000);
         const remaining = ids(1, 45).filter(id => id > 3);
         for (let id = 1; id <= 3; ++id) {
