@@ -155,7 +155,7 @@ RoutePage {
                     CustomDivider {
                         Layout.fillWidth: true
                         dashHeight: 2
-                        color: "#FF121212"
+                        color: "#121212"
                     }
 
                     MessageBox {
@@ -186,7 +186,7 @@ RoutePage {
                         visible: billState.content === GenerateBillState.Bill
                         Layout.fillWidth: true
                         dashHeight: 2
-                        color: "#FF121212"
+                        color: "#121212"
                     }
                     RowLayout {
                         visible: billState.content === GenerateBillState.Bill
