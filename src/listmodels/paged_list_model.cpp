@@ -65,7 +65,8 @@ void PagedListModel::load(int page)
                 return finish(outcome.reason().isEmpty() ? u"no answer"_s : outcome.reason());
             const RawResponse &response = outcome.value();
             std::optional<int> total;
-            if (page == 1) {
+            // Page 1 asked again after deletes joins the list like any further page.
+            if (!m_ready) {
                 bool ok = false;
                 const int value = response.header(totalHeader).trimmed().toInt(&ok);
                 if (!ok || value < 0)

@@ -117,9 +117,9 @@ TestCase {
     function test_salesAskOnlyAtTheEndOfLaidOutRows() {
         listFixture.serveSales(60, 300);
         const page = createTemporaryObject(salesMaker, testCase);
-        const list = view(page, "salesList");
         const sales = page.pageState.sales;
         tryCompare(sales, "ready", true, 5000);
+        const list = view(page, "salesList");
         tryVerify(() => list.contentHeight > list.height);
         scrollToEnd(list);
         tryVerify(() => sales.loading);
