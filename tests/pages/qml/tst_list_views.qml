@@ -67,8 +67,10 @@ TestCase {
         return shown;
     }
 
+    // As far down as a finger takes it: the last row and the margin below it in view.
     function scrollToEnd(list) {
         list.positionViewAtEnd();
+        list.contentY = list.originY + list.contentHeight + list.bottomMargin - list.height;
     }
 
     // Page 1 leaves room below its 20 rows: page 2 comes at once, and its rows show.
