@@ -48,6 +48,8 @@ Item {
         }
 
         function slideTo(x: real) {
+            if (slider.x === x)
+                return;
             slide.to = x;
             slide.restart();
         }

@@ -49,7 +49,7 @@ Item {
                     sourceSize.height: 30
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                // A long message gets smaller letters, on up to two lines, so it stays in the box.
+                // A long message gets smaller letters, wrapped, so it stays in the box.
                 Label {
                     objectName: "toastText"
                     width: Math.min(implicitWidth, box.width - 30 - 6 - 24)
@@ -60,8 +60,6 @@ Item {
                     fontSizeMode: Text.Fit
                     minimumPixelSize: 8
                     wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
                     verticalAlignment: Text.AlignVCenter
                     anchors.verticalCenter: parent.verticalCenter
                 }

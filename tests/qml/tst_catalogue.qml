@@ -94,7 +94,7 @@ TestCase {
         let x = 580;
         while (x > 580 - distance) {
             x = Math.max(580 - distance, x - step);
-            mouseMove(row, x, 35, ms);
+            mouseMove(row, x, 35, ms, Qt.LeftButton);
         }
         mouseRelease(row, x, 35, Qt.LeftButton, Qt.NoModifier, ms);
     }

@@ -59,6 +59,7 @@ TestCase {
         const right = text.mapToItem(box, text.width, 0).x;
         verify(right <= box.width - 10, "the text runs past the box: " + right);
         verify(!text.truncated, "the text was cut instead of made smaller");
+        verify(text.contentHeight <= text.height, "the text is taller than the box");
     }
 
     function test_loaderCyclesOncePerSecondFromEmpty() {

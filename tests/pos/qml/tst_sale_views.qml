@@ -112,7 +112,7 @@ TestCase {
             const start = edge.mapToItem(testCase, edge.width / 2, 12);
             mousePress(testCase, start.x, start.y);
             for (let d = 10; d <= distance; d += 10)
-                mouseMove(testCase, start.x, start.y + d, 40);
+                mouseMove(testCase, start.x, start.y + d, 40, Qt.LeftButton);
             mouseRelease(testCase, start.x, start.y + distance, Qt.LeftButton, Qt.NoModifier, 40);
         };
         pull(30);
