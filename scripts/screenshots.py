@@ -136,6 +136,14 @@ def main():
                 go(app, entry)
                 time.sleep(1.0)
                 shoot(window, name(page))
+                if page == "categories" and args.more_categories:
+                    # The end of the list: the rows of the second page.
+                    subprocess.run(["xdotool", "mousemove", str(width * 2 // 3), str(height // 2)],
+                                   check=True)
+                    for _ in range(30):
+                        subprocess.run(["xdotool", "click", "5"], check=True)
+                    time.sleep(1.0)
+                    shoot(window, name(page + "-end"))
                 if editor:
                     app.click(app.find("Add", role="push button"))
                     check(app.find(editor, timeout=10) is not None, "no editor: " + editor)
