@@ -20,6 +20,9 @@ Rectangle {
     readonly property alias lines: linesScrollController
     readonly property alias barcodeField: barcodeField
     readonly property alias cameraScan: cameraScan
+    // The panel's column does not fit: its action row is pinned to the bottom.
+    readonly property bool pinActions: content.implicitHeight - actionsSlot.implicitHeight
+                                       + actions.implicitHeight + 16 > height
 
     color: "#E3F2FD"
 
@@ -98,7 +101,10 @@ Rectangle {
     Flickable {
         id: scroller
 
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: pinnedBar.top
         contentWidth: width
         contentHeight: Math.max(height, content.implicitHeight + 16)
         boundsBehavior: Flickable.StopAtBounds
@@ -306,32 +312,57 @@ Rectangle {
                 value: root.order ? root.order.totalAmount.text : "0.00"
             }
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
+            // Where the action row stands while the whole panel fits the window.
+            Item {
+                id: actionsSlot
 
-                SaleButton {
-                    Layout.fillWidth: true
-                    text: "Cancel Order  "
-                    iconName: "cancel"
-                    color: "#C62828"
-                    // Only a draft can be cancelled; a billed sale stays in the books.
-                    enabled: panelState.draft
-                    onClicked: cancelDialog.open()
-                }
-                SaleButton {
-                    Layout.fillWidth: true
-                    text: "Generate Bill  "
-                    iconName: "file"
-                    color: "#2E7D32"
-                    shortcutHint: "F9"
-                    onClicked: root.openBill()
-                }
+                Layout.fillWidth: true
+                implicitHeight: root.pinActions ? 0 : actions.implicitHeight
             }
 
             Item {
                 Layout.fillHeight: true
             }
+        }
+    }
+
+    // A window too short for the whole panel keeps "Cancel Order  " and "Generate Bill  " at its
+    // bottom, in reach without scrolling; the rest scrolls above them.
+    Rectangle {
+        id: pinnedBar
+
+        visible: root.pinActions
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: visible ? actions.implicitHeight + 16 : 0
+        color: root.color
+    }
+
+    RowLayout {
+        id: actions
+
+        parent: root.pinActions ? pinnedBar : actionsSlot
+        anchors.fill: parent
+        anchors.margins: root.pinActions ? 8 : 0
+        spacing: 8
+
+        SaleButton {
+            Layout.fillWidth: true
+            text: "Cancel Order  "
+            iconName: "cancel"
+            color: "#C62828"
+            // Only a draft can be cancelled; a billed sale stays in the books.
+            enabled: panelState.draft
+            onClicked: cancelDialog.open()
+        }
+        SaleButton {
+            Layout.fillWidth: true
+            text: "Generate Bill  "
+            iconName: "file"
+            color: "#2E7D32"
+            shortcutHint: "F9"
+            onClicked: root.openBill()
         }
     }
 

@@ -123,12 +123,22 @@ RoutePage {
 
         // The bill, its dashed rule and the action row scroll as one column.
         Rectangle {
+            id: billBody
+
+            // The column does not fit: its action row is pinned to the bottom.
+            readonly property bool pinActions: billState.content === GenerateBillState.Bill
+                                               && column.implicitHeight - actionsSlot.implicitHeight
+                                               + actions.implicitHeight + 32 > height
+
             color: "#E3F2FD"
 
             Flickable {
                 id: flick
 
-                anchors.fill: parent
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: pinnedBar.top
                 contentWidth: width
                 contentHeight: column.implicitHeight + 20
                 boundsBehavior: Flickable.StopAtBounds
@@ -188,35 +198,61 @@ RoutePage {
                         dashHeight: 2
                         color: "#121212"
                     }
-                    RowLayout {
+                    // Where the action row stands while the whole bill fits the window.
+                    Item {
+                        id: actionsSlot
+
                         visible: billState.content === GenerateBillState.Bill
                         Layout.fillWidth: true
                         Layout.bottomMargin: 6
-
-                        Item {
-                            Layout.fillWidth: true
-                        }
-                        SaleButton {
-                            text: "Confirm Order  "
-                            iconName: "done_all"
-                            color: "#2E7D32"
-                            enabled: billState.canConfirm
-                            onClicked: confirmDialog.open()
-                        }
-                        Item {
-                            Layout.fillWidth: true
-                        }
-                        SaleButton {
-                            text: "Print "
-                            iconName: "print"
-                            color: "#1565C0"
-                            enabled: billState.canPrint && !receipts.busy
-                            onClicked: receipts.print(PosProvider.order)
-                        }
-                        Item {
-                            Layout.fillWidth: true
-                        }
+                        implicitHeight: billBody.pinActions ? 0 : actions.implicitHeight
                     }
+                }
+            }
+
+            // A window too short for the whole bill keeps the action row at its bottom, in reach
+            // without scrolling; the bill scrolls above it.
+            Rectangle {
+                id: pinnedBar
+
+                visible: billBody.pinActions
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: visible ? actions.implicitHeight + 12 : 0
+                color: billBody.color
+            }
+
+            RowLayout {
+                id: actions
+
+                visible: billState.content === GenerateBillState.Bill
+                parent: billBody.pinActions ? pinnedBar : actionsSlot
+                anchors.fill: parent
+                anchors.margins: billBody.pinActions ? 6 : 0
+
+                Item {
+                    Layout.fillWidth: true
+                }
+                SaleButton {
+                    text: "Confirm Order  "
+                    iconName: "done_all"
+                    color: "#2E7D32"
+                    enabled: billState.canConfirm
+                    onClicked: confirmDialog.open()
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                SaleButton {
+                    text: "Print "
+                    iconName: "print"
+                    color: "#1565C0"
+                    enabled: billState.canPrint && !receipts.busy
+                    onClicked: receipts.print(PosProvider.order)
+                }
+                Item {
+                    Layout.fillWidth: true
                 }
             }
         }
