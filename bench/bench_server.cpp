@@ -327,10 +327,13 @@ void report(const std::string &label, Result r)
 void prepareShop(const Options &o, const fs::path &dir)
 {
     startServer(o, dir, false); // seeds the shop and its first cashier, then stops
-    tillwise::Database db((dir / "shop.sqlite").string());
+    const auto shop = tillwise::openDatabase((dir / "shop.sqlite").string());
+    tillwise::Database &db = *shop;
     tillwise::Transaction tx(db);
-    db.exec("INSERT INTO categories (name, status) VALUES ('Bulk stock', 'Active')");
-    const std::int64_t category = db.lastInsertId();
+    const std::int64_t category =
+        *db.prepare("INSERT INTO categories (name, status) VALUES ('Bulk stock', 'Active')"
+                    " RETURNING id")
+             .firstInteger();
     for (int i = 0; i < o.extraProducts; ++i) {
         auto st = db.prepare("INSERT INTO products (config_id, name, price_paise, sku, category_id)"
                              " VALUES (?, ?, ?, ?, ?)");

@@ -24,10 +24,13 @@
 namespace {
 
 constexpr const char *kUsage = R"(usage: tillwise-server [options]
-       tillwise-server --db PATH cashier add|passwd|list|disable ... | shop show|set ...
-       tillwise-server --db PATH backup TARGET
+       tillwise-server --db DB cashier add|passwd|list|disable ... | shop show|set ...
+       tillwise-server --db FILE backup TARGET
+       tillwise-server --db FILE migrate-to postgresql://user@host:port/dbname
 
-  --db PATH               SQLite database file (default: tillwise.sqlite)
+  --db DB                 the shop's database: an SQLite file, or a PostgreSQL database as
+                          postgresql://user@host:port/dbname (default: $TILLWISE_DATABASE_URL,
+                          else tillwise.sqlite)
   --listen ADDR:PORT      address to listen on (default: 127.0.0.1:8443; port 0 picks a free port)
   --tls-cert FILE         PEM certificate chain to serve
   --tls-key FILE          PEM private key of that certificate
@@ -45,7 +48,10 @@ constexpr const char *kUsage = R"(usage: tillwise-server [options]
            [--invoice-prefix P] [--composition | --no-composition] [--timezone AREA/CITY]
                                       set them (later, any of the options alone);
                                       the next invoice uses them
-  backup TARGET                       consistent copy of the database, also while serving
+  backup TARGET                       consistent copy of an SQLite database, also while
+                                      serving (PostgreSQL: pg_dump)
+  migrate-to URL                      copy an SQLite shop into an empty PostgreSQL database
+                                      and check every row count and total
 
 On first start, a cashier account is created from TILLWISE_DEMO_CONTACT and
 TILLWISE_DEMO_PASSWORD; without them a password is generated and printed once.
@@ -54,7 +60,7 @@ The first line on standard output is "listening on <base URL>".
 
 struct Options
 {
-    std::string db = "tillwise.sqlite";
+    std::string db;
     std::string host = "127.0.0.1";
     int port = 8443;
     std::string tlsCert, tlsKey, selfSignedDir;
@@ -89,9 +95,17 @@ bool parseListen(const std::string &text, Options &o)
     return true;
 }
 
+std::string envOr(const char *name, const std::string &fallback)
+{
+    const char *value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
 Options parseArgs(int argc, char **argv)
 {
     Options o;
+    // A URL may hold a password: the environment keeps it out of the process list.
+    o.db = envOr("TILLWISE_DATABASE_URL", "tillwise.sqlite");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
@@ -117,7 +131,7 @@ Options parseArgs(int argc, char **argv)
         else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             std::exit(0);
-        } else if (arg == "cashier" || arg == "shop" || arg == "backup") {
+        } else if (arg == "cashier" || arg == "shop" || arg == "backup" || arg == "migrate-to") {
             o.command.assign(argv + i, argv + argc);
             break;
         } else
@@ -137,12 +151,6 @@ Options parseArgs(int argc, char **argv)
         usageError("--plain-http is refused on " + o.host +
                    ": passwords and auth keys would cross the network in the clear");
     return o;
-}
-
-std::string envOr(const char *name, const std::string &fallback)
-{
-    const char *value = std::getenv(name);
-    return value && *value ? value : fallback;
 }
 
 /// The first cashier of a fresh database. No password lives in the code: it comes from the
@@ -202,7 +210,8 @@ int main(int argc, char **argv)
 
     std::mutex logMutex;
     tillwise::ServerOptions serverOptions;
-    serverOptions.dbPath = options.db;
+    serverOptions.database = options.db;
+    const std::string shown = tillwise::displayLocation(options.db);
     serverOptions.host = options.host;
     serverOptions.port = options.port;
     serverOptions.tlsCert = options.tlsCert;
@@ -215,14 +224,19 @@ int main(int argc, char **argv)
     std::optional<tillwise::Server> server;
     try {
         {
-            tillwise::Database db(options.db);
+            const auto shop = tillwise::openDatabase(options.db);
+            tillwise::Database &db = *shop;
+            // Several servers may start on one database at once: one sets the shop up, the
+            // others find it done.
+            const tillwise::ShopSetupLock lock(db);
             tillwise::migrateSchema(db);
+            tillwise::Transaction setup(db);
             if (options.demo) {
                 if (tillwise::isEmptyShop(db)) {
                     tillwise::seedDemoShop(db);
-                    std::cerr << "seeded the demo shop into " << options.db << "\n";
+                    std::cerr << "seeded the demo shop into " << shown << "\n";
                 } else {
-                    std::cerr << options.db << " already holds a shop; not seeding\n";
+                    std::cerr << shown << " already holds a shop; not seeding\n";
                 }
             } else if (tillwise::isEmptyShop(db)) {
                 tillwise::seedUnits(db);
@@ -231,8 +245,8 @@ int main(int argc, char **argv)
             if (tillwise::shopFacts(db).name.empty())
                 std::cerr << "the shop's facts are not set, so invoices name no seller; set them"
                              " with: tillwise-server --db "
-                          << options.db
-                          << " shop set --name NAME --address ADDRESS [--gstin ...]\n";
+                          << shown << " shop set --name NAME --address ADDRESS [--gstin ...]\n";
+            setup.commit();
         }
         if (!options.selfSignedDir.empty()) {
             const auto files = tillwise::ensureSelfSignedTls(options.selfSignedDir);

@@ -8,7 +8,6 @@
 #include "sign_in_guard.h"
 #include "store.h"
 #include "text.h"
-#include "write_batcher.h"
 
 #include <cctype>
 #include <chrono>
@@ -281,7 +280,7 @@ void applyChange(Context &c, const std::function<void(Context &)> &handler)
         return;
     }
     const std::int64_t now = unixSeconds();
-    if (const auto stored = storedAnswer(c.db, *keyed, now)) {
+    if (const auto stored = takeKey(c.db, *keyed, now)) {
         c.res.status = stored->status;
         c.res.set_content(stored->body, "application/json; charset=utf-8");
         return;
@@ -395,8 +394,8 @@ bool decodeSegment(const std::string &raw, std::string &out)
     return true;
 }
 
-void installApi(httplib::Server &server, DatabasePool &pool, WriteBatcher &writer,
-                SignInGuard &guard, const ApiSettings &settings)
+void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
+                const ApiSettings &settings)
 {
     // Argon2 takes 64 MiB per check; two at a time bounds what a flood of sign-ins can cost.
     static std::counting_semaphore<2> signInSlots(2);
@@ -407,7 +406,7 @@ void installApi(httplib::Server &server, DatabasePool &pool, WriteBatcher &write
     };
 
     using Handler = std::function<void(Context &)>;
-    const auto serve = [&pool, &writer, say, limit = settings.maxBodyBytes](
+    const auto serve = [&pool, say, limit = settings.maxBodyBytes](
                            bool needsAuth, const Handler &handler, const Request &req,
                            Response &res, const httplib::ContentReader *reader) {
         // A body left unread (refused before reading, or too large) would be taken for the next
@@ -431,10 +430,11 @@ void installApi(httplib::Server &server, DatabasePool &pool, WriteBatcher &write
             if (!reader || !ctx.user) {
                 handler(ctx); // reads and sign-in
             } else {
-                // A change runs on the writer and is answered once it is committed, together
-                // with whatever other changes arrived meanwhile.
-                writer.run([&](Database &wdb) {
-                    Context change{req, res, wdb, ctx.user, std::move(ctx.body)};
+                // A change is answered once it is committed. It may run more than once (a
+                // transaction the database ended for a deadlock runs again), so it keeps no
+                // state of its own between runs.
+                pool.change([&](Database &wdb) {
+                    Context change{req, res, wdb, ctx.user, ctx.body};
                     applyChange(change, handler);
                 });
             }

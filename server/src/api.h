@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clock.h"
-#include "database.h"
+#include "database_pool.h"
 
 #include <functional>
 #include <string>
@@ -16,7 +16,6 @@ namespace tillwise {
 inline constexpr const char *kApiBase = "/pos/api/web/v1/";
 
 class SignInGuard;
-class WriteBatcher;
 
 struct ApiSettings
 {
@@ -30,10 +29,10 @@ struct ApiSettings
 };
 
 /// Registers every route of the back end on `server`. Changes are read only after the caller's
-/// auth key has been checked and run on `writer`; reads use `pool`. `guard` keeps count of
-/// failed sign-ins.
-void installApi(httplib::Server &server, DatabasePool &pool, WriteBatcher &writer,
-                SignInGuard &guard, const ApiSettings &settings);
+/// auth key has been checked and run through pool.change(); reads borrow a connection of
+/// `pool`. `guard` keeps count of failed sign-ins.
+void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
+                const ApiSettings &settings);
 
 /// Percent-decodes one path segment as sent ("%2F" → "/"); a plus stays a plus. Returns false
 /// for a malformed escape.

@@ -1,9 +1,10 @@
 #include "commands.h"
 
 #include "auth.h"
-#include "database.h"
+#include "copy_shop.h"
 #include "schema.h"
 #include "shop.h"
+#include "sqlite_database.h"
 #include "store.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char *kCommandUsage = R"(commands (each works on the file named by --db):
+constexpr const char *kCommandUsage = R"(commands (each works on the database named by --db):
   cashier add CONTACT [--name NAME]   create a cashier; the password is read from the terminal
                                       or from standard input, never from the command line
   cashier passwd CONTACT              set a new password; ends the cashier's signed-in tills
@@ -27,6 +28,8 @@ constexpr const char *kCommandUsage = R"(commands (each works on the file named 
   cashier disable CONTACT             refuse the cashier's sign-ins and end their signed-in tills
   backup TARGET                       copy the database to TARGET, also while the server runs
   shop show                           show the facts that invoices state about the shop
+  migrate-to URL                      copy an SQLite shop into an empty PostgreSQL database
+                                      (postgresql://user@host:port/dbname) and check the copy
   shop set [--name NAME] [--address ADDRESS] [--gstin GSTIN] [--state-code NN]
            [--invoice-prefix P] [--composition | --no-composition] [--timezone AREA/CITY]
                                       change them (name and address are needed the first
@@ -77,12 +80,20 @@ std::string readPassword(PasswordSource &source)
     return password;
 }
 
-int cashier(const std::string &dbPath, const std::vector<std::string> &args, PasswordSource &source,
-            std::ostream &out)
+/// The shop's database, brought to this server's schema.
+std::unique_ptr<Database> openShop(const std::string &location)
+{
+    auto db = openDatabase(location);
+    migrateSchema(*db);
+    return db;
+}
+
+int cashier(const std::string &location, const std::vector<std::string> &args,
+            PasswordSource &source, std::ostream &out)
 {
     const std::string verb = args.size() > 1 ? args[1] : "";
-    Database db(dbPath);
-    migrateSchema(db);
+    const auto shop = openShop(location);
+    Database &db = *shop;
     if (verb == "list" && args.size() == 2) {
         for (const Cashier &c : listUsers(db))
             out << c.contact << "\t" << c.name << "\t" << (c.disabled ? "disabled" : "active")
@@ -126,13 +137,11 @@ void printShop(const ShopFacts &facts, std::ostream &out)
         << "documents       " << (facts.chargesGst() ? "tax invoices" : "bills of supply") << "\n";
 }
 
-int shop(const std::string &dbPath, const std::vector<std::string> &args, std::ostream &out)
+int shop(const std::string &location, const std::vector<std::string> &args, std::ostream &out)
 {
     const std::string verb = args.size() > 1 ? args[1] : "";
     if (verb == "show" && args.size() == 2) {
-        Database db(dbPath);
-        migrateSchema(db);
-        printShop(shopFacts(db), out);
+        printShop(shopFacts(*openShop(location)), out);
         return 0;
     }
     if (verb != "set" || args.size() < 3)
@@ -155,9 +164,7 @@ int shop(const std::string &dbPath, const std::vector<std::string> &args, std::o
             return 2;
         *field = args[++i];
     }
-    Database db(dbPath);
-    migrateSchema(db);
-    const ShopFacts facts = changeShop(db, change);
+    const ShopFacts facts = changeShop(*openShop(location), change);
     out << "saved; the next invoice states:\n";
     printShop(facts, out);
     return 0;
@@ -167,6 +174,9 @@ int shop(const std::string &dbPath, const std::vector<std::string> &args, std::o
 
 void backupDatabase(const std::string &source, const std::string &target)
 {
+    if (isPostgresUrl(source))
+        throw std::runtime_error("a PostgreSQL database is backed up with pg_dump, as the README"
+                                 " of tillwise-server shows");
     if (!fs::exists(source))
         throw std::runtime_error("there is no database at " + source);
     if (fs::exists(target))
@@ -174,8 +184,8 @@ void backupDatabase(const std::string &source, const std::string &target)
     const std::string part = target + ".part";
     fs::remove(part);
     {
-        Database from(source);
-        Database to(part);
+        SqliteDatabase from(source);
+        SqliteDatabase to(part);
         sqlite3_backup *copy = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
         if (!copy)
             throw std::runtime_error(std::string("cannot start the backup: ") +
@@ -209,6 +219,9 @@ int runCommand(const std::string &db, const std::vector<std::string> &args, Pass
         } else if (args.size() == 2 && args[0] == "backup") {
             backupDatabase(db, args[1]);
             out << "backed up " << db << " to " << args[1] << "\n";
+            code = 0;
+        } else if (args.size() == 2 && args[0] == "migrate-to") {
+            copyShopToPostgres(db, args[1], out);
             code = 0;
         }
         if (code == 2)

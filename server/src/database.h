@@ -2,52 +2,89 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace tillwise {
 
-/// A failure reported by SQLite. `busy` tells a lock that outlasted the busy timeout apart from
-/// real faults, so the HTTP layer can answer "try again" instead of "broken".
+/// The two kinds of database a shop can live in. The SQL of the store is the same for both but
+/// for the few places where their languages differ, which ask the connection for its dialect.
+enum class Dialect
+{
+    Sqlite,
+    Postgres,
+};
+
+/// A failure reported by the database. The kind tells a lock that outlasted its time-out (or a
+/// database that cannot be reached) apart from a broken rule and from real faults, so the HTTP
+/// layer can answer "try again" or "conflict" instead of "broken".
 class DbError : public std::runtime_error
 {
 public:
-    DbError(int code, const std::string &what) : std::runtime_error(what), m_code(code) {}
-    [[nodiscard]] int code() const { return m_code; }
-    [[nodiscard]] bool busy() const;
-    [[nodiscard]] bool constraint() const;
+    enum class Kind
+    {
+        Other,
+        Busy,       // locked too long, or the database is out of reach: try again later
+        Constraint, // a unique key, foreign key or check refused the change
+        Retry,      // a deadlock or serialization failure: the transaction may run again at once
+    };
+    DbError(Kind kind, const std::string &what) : std::runtime_error(what), m_kind(kind) {}
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] bool busy() const { return m_kind == Kind::Busy || m_kind == Kind::Retry; }
+    [[nodiscard]] bool constraint() const { return m_kind == Kind::Constraint; }
 
 private:
-    int m_code;
+    Kind m_kind;
+};
+
+/// What a database does with one prepared statement; each kind of database has its own.
+class StatementBackend
+{
+public:
+    virtual ~StatementBackend() = default;
+    virtual void bindInteger(int index, std::int64_t value) = 0;
+    virtual void bindText(int index, std::string_view value) = 0;
+    virtual void bindNull(int index) = 0;
+    virtual bool step() = 0;
+    [[nodiscard]] virtual std::int64_t integer(int column) const = 0;
+    [[nodiscard]] virtual std::string text(int column) const = 0;
+    [[nodiscard]] virtual bool isNull(int column) const = 0;
 };
 
 /// One prepared statement. Values only ever reach SQL through bind(): no text is spliced.
+/// Placeholders are written `?` (or `?N` to use one value twice), for either kind of database.
 class Statement
 {
 public:
-    Statement(sqlite3 *db, std::string_view sql);
-    ~Statement();
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-    Statement(Statement &&other) noexcept;
+    explicit Statement(std::unique_ptr<StatementBackend> backend) : m_backend(std::move(backend)) {}
 
-    Statement &bind(int index, std::int64_t value);
+    Statement &bind(int index, std::int64_t value)
+    {
+        m_backend->bindInteger(index, value);
+        return *this;
+    }
     Statement &bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-    Statement &bind(int index, std::string_view value);
+    Statement &bind(int index, std::string_view value)
+    {
+        m_backend->bindText(index, value);
+        return *this;
+    }
     Statement &bind(int index, const std::string &value)
     {
         return bind(index, std::string_view(value));
     }
     Statement &bind(int index, const char *value) { return bind(index, std::string_view(value)); }
-    Statement &bind(int index, std::nullptr_t);
-    Statement &bind(int index, const std::optional<std::int64_t> &value);
+    Statement &bind(int index, std::nullptr_t)
+    {
+        m_backend->bindNull(index);
+        return *this;
+    }
+    Statement &bind(int index, const std::optional<std::int64_t> &value)
+    {
+        return value ? bind(index, *value) : bind(index, nullptr);
+    }
 
     template <typename... Args> Statement &with(const Args &...args)
     {
@@ -57,51 +94,76 @@ public:
     }
 
     /// Advances to the next row; false once the statement is done.
-    bool step();
+    bool step() { return m_backend->step(); }
     /// Runs a statement that returns no rows.
-    void run();
+    void run()
+    {
+        while (step()) {
+        }
+    }
+    /// Runs the statement to its end (an INSERT ... RETURNING id, say) and gives the first
+    /// column of its first row, if it gave one.
+    std::optional<std::int64_t> firstInteger()
+    {
+        if (!step())
+            return std::nullopt;
+        const std::int64_t value = integer(0);
+        run();
+        return value;
+    }
 
-    [[nodiscard]] std::int64_t integer(int column) const;
-    [[nodiscard]] std::string text(int column) const;
-    [[nodiscard]] bool isNull(int column) const;
+    [[nodiscard]] std::int64_t integer(int column) const { return m_backend->integer(column); }
+    [[nodiscard]] std::string text(int column) const { return m_backend->text(column); }
+    [[nodiscard]] bool isNull(int column) const { return m_backend->isNull(column); }
 
 private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<StatementBackend> m_backend;
 };
 
-/// One connection, set up the same way every time: foreign keys on, WAL, a busy timeout so that
-/// concurrent writers queue instead of failing at once.
+/// One connection to the shop's database. Not shared between threads: each request borrows one
+/// from its pool for its duration.
 class Database
 {
 public:
-    explicit Database(const std::string &path);
-    ~Database();
+    virtual ~Database() = default;
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    Statement prepare(std::string_view sql) { return Statement(m_db, sql); }
-    /// For fixed SQL without parameters (schema, pragmas, transaction control).
-    void exec(const char *sql);
-    [[nodiscard]] std::int64_t lastInsertId() const;
-    [[nodiscard]] int changes() const;
-    [[nodiscard]] bool inTransaction() const;
-    [[nodiscard]] sqlite3 *handle() const { return m_db; }
+    [[nodiscard]] virtual Dialect dialect() const = 0;
+    virtual Statement prepare(std::string_view sql) = 0;
+    /// For fixed SQL without parameters (schema, transaction control); may hold several
+    /// statements.
+    virtual void exec(const std::string &sql) = 0;
+    [[nodiscard]] virtual bool inTransaction() const = 0;
+    /// False once the connection is lost; its pool then drops it instead of lending it again.
+    [[nodiscard]] virtual bool usable() const { return true; }
 
-    /// Writers of one process queue on this mutex before asking SQLite for the write lock:
-    /// SQLite's own wait for a busy lock sleeps in steps of up to 100 ms, which a till feels.
-    void shareWriteQueue(std::mutex *queue) { m_writeQueue = queue; }
-    [[nodiscard]] std::mutex *writeQueue() const { return m_writeQueue; }
+protected:
+    Database() = default;
 
 private:
-    sqlite3 *m_db = nullptr;
-    std::mutex *m_writeQueue = nullptr;
+    friend class Transaction;
+    /// A transaction that will write: SQLite takes its write lock up front.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    /// Never throws: it runs in destructors, after whatever made the transaction fail.
+    virtual void rollback() noexcept = 0;
 };
 
-/// BEGIN IMMEDIATE takes the write lock up front, so a read-modify-write of an order cannot
-/// interleave with another writer: the second one waits for the first to commit.
-/// Inside another transaction it becomes a savepoint: its own failure undoes only its own changes,
-/// and the outer transaction decides whether anything is kept.
+/// Opens the database at `location`: a postgresql:// (or postgres://) URL, or else the path of
+/// an SQLite file, made if missing.
+std::unique_ptr<Database> openDatabase(const std::string &location);
+
+/// True for a location that names a PostgreSQL database rather than a file.
+bool isPostgresUrl(std::string_view location);
+
+/// The location as it may be shown or logged: a password in the URL is replaced by "***".
+std::string displayLocation(const std::string &location);
+
+/// A write transaction. Inside another transaction it becomes a savepoint: its own failure undoes
+/// only its own changes, and the outer transaction decides whether anything is kept.
+/// On SQLite it takes the write lock first, so a read-modify-write of an order cannot interleave
+/// with another writer; on PostgreSQL the store locks the rows it is about to change.
 class Transaction
 {
 public:
@@ -113,42 +175,8 @@ public:
 
 private:
     Database &m_db;
-    std::unique_lock<std::mutex> m_queued;
     bool m_nested = false;
     bool m_done = false;
-};
-
-/// Connections are not shared between threads; each request borrows one for its duration.
-class DatabasePool
-{
-public:
-    explicit DatabasePool(std::string path) : m_path(std::move(path)) {}
-
-    class Lease
-    {
-    public:
-        Lease(DatabasePool &pool, std::unique_ptr<Database> db) : m_pool(&pool), m_db(std::move(db))
-        {}
-        Lease(Lease &&) = default;
-        ~Lease();
-        Database &operator*() { return *m_db; }
-        Database *operator->() { return m_db.get(); }
-
-    private:
-        DatabasePool *m_pool;
-        std::unique_ptr<Database> m_db;
-    };
-
-    Lease acquire();
-    [[nodiscard]] const std::string &path() const { return m_path; }
-
-private:
-    void release(std::unique_ptr<Database> db);
-
-    std::string m_path;
-    std::mutex m_mutex;
-    std::mutex m_writeQueue;
-    std::vector<std::unique_ptr<Database>> m_idle;
 };
 
 } // namespace tillwise

@@ -15,14 +15,26 @@ bool isValidIdempotencyKey(const std::string &key)
     return true;
 }
 
-std::optional<StoredAnswer> storedAnswer(Database &db, const IdempotentRequest &request,
-                                         std::int64_t now)
+std::optional<StoredAnswer> takeKey(Database &db, const IdempotentRequest &request,
+                                    std::int64_t now)
 {
-    auto st = db.prepare("SELECT request_digest, status, body FROM idempotency_keys"
-                         " WHERE user_id = ? AND idempotency_key = ? AND created_at > ?");
-    st.with(request.userId, request.key, now - kIdempotencyKeepSeconds);
-    if (!st.step())
+    const std::int64_t expired = now - kIdempotencyKeepSeconds;
+    // A new key, or one whose answer has expired, is taken with an empty answer that the same
+    // transaction fills in; a live one is left as it is.
+    auto take = db.prepare(
+        "INSERT INTO idempotency_keys"
+        " (user_id, idempotency_key, request_digest, status, body, created_at)"
+        " VALUES (?, ?, ?, 0, '', ?) ON CONFLICT (user_id, idempotency_key) DO UPDATE"
+        " SET request_digest = excluded.request_digest, status = 0, body = '',"
+        " created_at = excluded.created_at WHERE idempotency_keys.created_at <= ? RETURNING 1");
+    take.with(request.userId, request.key, request.digest, now, expired);
+    if (take.firstInteger())
         return std::nullopt;
+    auto st = db.prepare("SELECT request_digest, status, body FROM idempotency_keys"
+                         " WHERE user_id = ? AND idempotency_key = ?");
+    st.with(request.userId, request.key);
+    if (!st.step())
+        throw std::logic_error("an Idempotency-Key was neither taken nor found");
     if (st.text(0) != request.digest)
         throw ApiError(422, "idempotency_key_reused",
                        "this Idempotency-Key was already used for a different request");
@@ -35,10 +47,9 @@ void storeAnswer(Database &db, const IdempotentRequest &request, const StoredAns
     auto expired = db.prepare("DELETE FROM idempotency_keys WHERE created_at <= ?");
     expired.with(now - kIdempotencyKeepSeconds);
     expired.run();
-    auto st = db.prepare("INSERT INTO idempotency_keys"
-                         " (user_id, idempotency_key, request_digest, status, body, created_at)"
-                         " VALUES (?, ?, ?, ?, ?, ?)");
-    st.with(request.userId, request.key, request.digest, answer.status, answer.body, now);
+    auto st = db.prepare("UPDATE idempotency_keys SET status = ?, body = ?"
+                         " WHERE user_id = ? AND idempotency_key = ?");
+    st.with(answer.status, answer.body, request.userId, request.key);
     st.run();
 }
 

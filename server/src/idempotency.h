@@ -30,11 +30,13 @@ struct IdempotentRequest
 /// False for a key no client of ours would send: empty, over 255 characters or not printable.
 bool isValidIdempotencyKey(const std::string &key);
 
-/// Must run inside the transaction that then does the action. Returns the stored answer of a
-/// repeat; throws ApiError 422 when the key was used for a different request. An expired key
-/// counts as new.
-std::optional<StoredAnswer> storedAnswer(Database &db, const IdempotentRequest &request,
-                                         std::int64_t now);
+/// Must run inside the transaction that then does the action, before it. Takes the key for this
+/// request and returns nothing, or returns the stored answer of a repeat; throws ApiError 422
+/// when the key was used for a different request. An expired key counts as new. The key's row
+/// stays locked until the transaction ends, so a repeat that reaches another server at the same
+/// moment waits for this one and then gets its answer.
+std::optional<StoredAnswer> takeKey(Database &db, const IdempotentRequest &request,
+                                    std::int64_t now);
 
 /// Records the answer in the same transaction as the action, so one is never kept without the
 /// other. Also drops answers older than the keeping time.

@@ -114,7 +114,8 @@ void insertUnits(Database &db)
         {"dz", "Dozen"},
     }};
     for (const auto &[shortForm, label] : kUnits) {
-        auto st = db.prepare("INSERT OR IGNORE INTO units (short_form, label) VALUES (?, ?)");
+        auto st = db.prepare(
+            "INSERT INTO units (short_form, label) VALUES (?, ?) ON CONFLICT DO NOTHING");
         st.with(shortForm, label);
         st.run();
     }
@@ -152,7 +153,6 @@ void seedDemoShop(Database &db)
         db.exec("INSERT INTO categories (name, status, description)"
                 " VALUES ('Seasonal', 'Inactive', 'Festival specials, off season')");
 
-        std::int64_t configId = 101;
         int serial = 1;
         for (const auto &p : kProducts) {
             const std::int64_t gst = *parseRate(p.gst);
@@ -164,7 +164,7 @@ void seedDemoShop(Database &db)
                 "INSERT INTO products (config_id, name, description, price_paise, hsn_code, sku,"
                 " category_id, unit_id, barcode, igst_bp, cgst_bp, sgst_bp)"
                 " VALUES (?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            st.with(configId++, p.name, *parseMoney(p.price), p.hsn, sku,
+            st.with(nextNumber(db, "product_config"), p.name, *parseMoney(p.price), p.hsn, sku,
                     idOf(db, "SELECT id FROM categories WHERE name = ?", p.category),
                     idOf(db, "SELECT id FROM units WHERE short_form = ?", p.unit), ean13(stem), gst,
                     gst / 2, gst - gst / 2);
@@ -221,7 +221,8 @@ void seedDemoShop(Database &db)
     }
     // Customers who have not bought yet still show up as suggestions.
     for (const auto &[contact, name] : kCustomers) {
-        auto st = db.prepare("INSERT OR IGNORE INTO customers (contact, name) VALUES (?, ?)");
+        auto st = db.prepare(
+            "INSERT INTO customers (contact, name) VALUES (?, ?) ON CONFLICT DO NOTHING");
         st.with(contact, name);
         st.run();
     }

@@ -1,12 +1,11 @@
 #include "server.h"
 
 #include "api.h"
-#include "database.h"
+#include "database_pool.h"
 #include "schema.h"
 #include "sign_in_guard.h"
 #include "store.h"
 #include "text.h"
-#include "write_batcher.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,10 +30,9 @@ std::string printablePath(const httplib::Request &req)
 
 struct Server::Impl
 {
-    explicit Impl(const std::string &dbPath) : pool(dbPath) {}
-    DatabasePool pool;
+    explicit Impl(const std::string &database) : pool(DatabasePool::open(database)) {}
+    std::unique_ptr<DatabasePool> pool;
     SignInGuard guard;
-    std::unique_ptr<WriteBatcher> writer;
     std::unique_ptr<HttpEngine> http;
     std::thread thread;
     std::atomic<bool> finished{false};
@@ -46,7 +44,7 @@ bool isLoopback(const std::string &host)
 }
 
 Server::Server(ServerOptions options)
-    : m_options(std::move(options)), m_impl(std::make_unique<Impl>(m_options.dbPath))
+    : m_options(std::move(options)), m_impl(std::make_unique<Impl>(m_options.database))
 {}
 
 Server::~Server()
@@ -57,10 +55,9 @@ Server::~Server()
 void Server::start()
 {
     {
-        auto db = m_impl->pool.acquire();
+        auto db = m_impl->pool->acquire();
         migrateSchema(*db);
     }
-    m_impl->writer = std::make_unique<WriteBatcher>(m_options.dbPath);
 
     if (m_options.tlsCert.empty() != m_options.tlsKey.empty())
         throw std::runtime_error("a TLS certificate needs its key and a key its certificate");
@@ -110,7 +107,7 @@ void Server::start()
             });
     }
 
-    installApi(http, m_impl->pool, *m_impl->writer, m_impl->guard,
+    installApi(http, *m_impl->pool, m_impl->guard,
                {m_options.maxBodyBytes, m_options.log, m_options.clock});
 
     m_port = http.bindListener(m_options.host, m_options.port);

@@ -11,7 +11,8 @@ namespace tillwise {
 
 struct ServerOptions
 {
-    std::string dbPath;
+    /// An SQLite file or a postgresql:// URL (see openDatabase()).
+    std::string database;
     std::string host = "127.0.0.1";
     int port = 8443;     // 0 picks a free port
     std::string tlsCert; // both empty: plain HTTP

@@ -1,5 +1,6 @@
 #include "shop.h"
 
+#include "clock.h"
 #include "invoice.h"
 #include "text.h"
 
@@ -76,7 +77,10 @@ ShopFacts changeShop(Database &db, const ShopChange &change)
     Transaction tx(db);
     bool existing = false;
     {
-        auto st = db.prepare("SELECT 1 FROM shop WHERE id = 1");
+        // Two `shop set` at once must not lose either's change: the row is held until commit.
+        auto st = db.prepare(db.dialect() == Dialect::Postgres
+                                 ? "SELECT 1 FROM shop WHERE id = 1 FOR UPDATE"
+                                 : "SELECT 1 FROM shop WHERE id = 1");
         existing = st.step();
     }
     ShopFacts facts = shopFacts(db);
@@ -130,13 +134,13 @@ ShopFacts changeShop(Database &db, const ShopChange &change)
 
     auto st = db.prepare(
         "INSERT INTO shop (id, name, address, gstin, state_code, invoice_prefix, composition,"
-        " timezone) VALUES (1, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET"
+        " timezone, updated_at) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET"
         " name = excluded.name, address = excluded.address, gstin = excluded.gstin,"
         " state_code = excluded.state_code, invoice_prefix = excluded.invoice_prefix,"
         " composition = excluded.composition, timezone = excluded.timezone,"
-        " updated_at = datetime('now')");
+        " updated_at = excluded.updated_at");
     st.with(facts.name, facts.address, facts.gstin, facts.stateCode, facts.invoicePrefix,
-            facts.composition ? 1 : 0, facts.timezone);
+            facts.composition ? 1 : 0, facts.timezone, utcTimestamp());
     st.run();
     tx.commit();
     return facts;

@@ -47,6 +47,35 @@ std::int64_t countOf(Database &db, const char *sql)
     return st.integer(0);
 }
 
+// --- where the two SQL dialects differ --------------------------------------------------------
+
+/// `expr` compared and ordered as SQLite's NOCASE does it: ASCII letters fold, bytes order.
+std::string caseless(const Database &db, const std::string &expr)
+{
+    return db.dialect() == Dialect::Sqlite ? expr + " COLLATE NOCASE"
+                                           : "lower(" + expr + " COLLATE \"C\")";
+}
+
+/// `expr` ordered by its bytes, as SQLite orders text, whatever the database's collation.
+std::string bytewise(const Database &db, const std::string &expr)
+{
+    return db.dialect() == Dialect::Sqlite ? expr : expr + " COLLATE \"C\"";
+}
+
+/// LIKE without regard to the case of letters, as SQLite's LIKE is.
+std::string likeCaseless(const Database &db)
+{
+    return db.dialect() == Dialect::Sqlite ? " LIKE " : " ILIKE ";
+}
+
+/// Locks the rows a change reads until its transaction ends, so that another server cannot
+/// change them meanwhile: `FOR UPDATE` for rows the change will write, `FOR SHARE` for rows it
+/// relies on. SQLite needs neither: its write transaction holds the whole database.
+std::string locked(const Database &db, const char *mode)
+{
+    return db.dialect() == Dialect::Postgres ? std::string(" FOR ") + mode : std::string();
+}
+
 // --- catalogue objects ------------------------------------------------------------------------
 
 constexpr const char *kCategorySelect =
@@ -118,8 +147,8 @@ Json productById(Database &db, std::int64_t id)
 
 void checkCategoryInput(Database &db, const CategoryInput &input, std::int64_t exceptId)
 {
-    auto st = db.prepare("SELECT 1 FROM categories WHERE deleted = 0 AND id <> ?"
-                         " AND name = ? COLLATE NOCASE");
+    auto st = db.prepare("SELECT 1 FROM categories WHERE deleted = 0 AND id <> ? AND " +
+                         caseless(db, "name") + " = " + caseless(db, "?"));
     st.with(exceptId, input.name);
     if (st.step())
         throw ApiError(409, "duplicate", "a category with this name already exists");
@@ -128,7 +157,8 @@ void checkCategoryInput(Database &db, const CategoryInput &input, std::int64_t e
 void checkProductInput(Database &db, const ProductInput &input, std::int64_t exceptId)
 {
     {
-        auto st = db.prepare("SELECT 1 FROM categories WHERE id = ? AND deleted = 0");
+        auto st = db.prepare("SELECT 1 FROM categories WHERE id = ? AND deleted = 0" +
+                             locked(db, "SHARE"));
         st.with(input.categoryId);
         if (!st.step())
             throw ApiError(422, "invalid", "\"category\" names no existing category");
@@ -163,7 +193,7 @@ struct SaleRow
 
 SaleRow saleByNumber(Database &db, const std::string &saleNo)
 {
-    auto st = db.prepare("SELECT id, status FROM sales WHERE sale_no = ?");
+    auto st = db.prepare("SELECT id, status FROM sales WHERE sale_no = ?" + locked(db, "UPDATE"));
     st.with(saleNo);
     if (!st.step())
         throw ApiError(404, "not_found", "no such order");
@@ -215,23 +245,23 @@ void recomputeTotals(Database &db, std::int64_t saleId)
     const TaxedOrder taxed =
         taxOrder(linesOf(db, saleId), discountBp, supplyOf(shop, shop.stateCode));
     auto update = db.prepare("UPDATE sales SET sub_total_paise = ?, tax_paise = ?,"
-                             " discount_paise = ?, total_paise = ?, updated_at = datetime('now')"
-                             " WHERE id = ?");
+                             " discount_paise = ?, total_paise = ?, updated_at = ? WHERE id = ?");
     update.with(taxed.totals.subTotal, taxed.totals.tax(), taxed.totals.discount,
-                taxed.totals.total(), saleId);
+                taxed.totals.total(), utcTimestamp(), saleId);
     update.run();
 }
 
-/// The next number of the series, taken under the write lock of the billing transaction: if
-/// the bill fails the number goes back with it, so the series has no gaps.
+/// The next number of the series, taken in the billing transaction, which holds the counter
+/// row until it ends: if the bill fails the number goes back with it, so the series has no
+/// gaps, and no other till or server can take the same number meanwhile.
 std::int64_t nextInvoiceSerial(Database &db, const std::string &prefix, const std::string &year)
 {
-    auto st = db.prepare("INSERT INTO invoice_counters (prefix, financial_year, last_serial)"
-                         " VALUES (?, ?, 1) ON CONFLICT (prefix, financial_year)"
-                         " DO UPDATE SET last_serial = last_serial + 1 RETURNING last_serial");
+    auto st = db.prepare(
+        "INSERT INTO invoice_counters (prefix, financial_year, last_serial) VALUES (?, ?, 1)"
+        " ON CONFLICT (prefix, financial_year) DO UPDATE"
+        " SET last_serial = invoice_counters.last_serial + 1 RETURNING last_serial");
     st.with(prefix, year);
-    st.step();
-    return st.integer(0);
+    return *st.firstInteger();
 }
 
 struct InvoiceHeader
@@ -387,6 +417,17 @@ void addProductLine(Database &db, std::int64_t saleId, std::int64_t productId)
 
 } // namespace
 
+std::int64_t nextNumber(Database &db, const char *series)
+{
+    auto st = db.prepare(
+        "UPDATE counters SET last_value = last_value + 1 WHERE name = ? RETURNING last_value");
+    st.with(series);
+    const auto number = st.firstInteger();
+    if (!number)
+        throw std::logic_error(std::string("the database has no counter of ") + series);
+    return *number;
+}
+
 // --- cashiers and sign-in ---------------------------------------------------------------------
 
 bool hasUsers(Database &db)
@@ -406,10 +447,9 @@ std::int64_t createUser(Database &db, const std::string &username, const std::st
     if (existing.step())
         throw ApiError(409, "duplicate", "a cashier with the contact " + contact + " exists");
     auto st = db.prepare("INSERT INTO users (username, contact, email, password_hash)"
-                         " VALUES (?, ?, ?, ?)");
+                         " VALUES (?, ?, ?, ?) RETURNING id");
     st.with(username, contact, email, hash);
-    st.run();
-    const std::int64_t id = db.lastInsertId();
+    const std::int64_t id = *st.firstInteger();
     tx.commit();
     return id;
 }
@@ -551,10 +591,10 @@ Json createCategory(Database &db, const CategoryInput &input)
 {
     Transaction tx(db);
     checkCategoryInput(db, input, 0);
-    auto st = db.prepare("INSERT INTO categories (name, status, description) VALUES (?, ?, ?)");
+    auto st = db.prepare(
+        "INSERT INTO categories (name, status, description) VALUES (?, ?, ?) RETURNING id");
     st.with(input.name, input.status, input.description);
-    st.run();
-    Json answer = categoryById(db, db.lastInsertId());
+    Json answer = categoryById(db, *st.firstInteger());
     tx.commit();
     return answer;
 }
@@ -576,6 +616,8 @@ Json updateCategory(Database &db, std::int64_t id, const CategoryInput &input)
 void deleteCategory(Database &db, std::int64_t id)
 {
     Transaction tx(db);
+    // No product can join the category while it goes.
+    db.prepare("SELECT id FROM categories WHERE id = ?" + locked(db, "UPDATE")).with(id).run();
     const Json category = categoryById(db, id);
     if (category["countproducts"] != "0")
         throw ApiError(409, "in_use", "the category still holds products");
@@ -601,17 +643,15 @@ Json createProduct(Database &db, const ProductInput &input)
     checkProductInput(db, input, 0);
     // Config ids come from their own range and are never reused (deleted products stay as
     // tombstones), so an id that a till still shows can never ring up a different product.
-    const std::int64_t configId =
-        countOf(db, "SELECT COALESCE(MAX(config_id), 100) + 1 FROM products");
+    const std::int64_t configId = nextNumber(db, "product_config");
     auto st =
         db.prepare("INSERT INTO products (config_id, name, description, price_paise, hsn_code, sku,"
                    " category_id, unit_id, barcode, igst_bp, cgst_bp, sgst_bp)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
     st.with(configId, input.name, input.description, input.pricePaise, input.hsnCode, input.sku,
             input.categoryId, unitOrNull(input.unitId), input.barcode, input.igst.value_or(0),
             input.cgst.value_or(0), input.sgst.value_or(0));
-    st.run();
-    Json answer = productById(db, db.lastInsertId());
+    Json answer = productById(db, *st.firstInteger());
     tx.commit();
     return answer;
 }
@@ -640,10 +680,10 @@ void deleteProduct(Database &db, std::int64_t configId)
 {
     Transaction tx(db);
     // Sale lines keep pointing at the row, so it is only marked deleted.
-    auto st = db.prepare("UPDATE products SET deleted = 1 WHERE config_id = ? AND deleted = 0");
+    auto st = db.prepare(
+        "UPDATE products SET deleted = 1 WHERE config_id = ? AND deleted = 0 RETURNING id");
     st.with(configId);
-    st.run();
-    if (db.changes() == 0)
+    if (!st.firstInteger())
         throw ApiError(404, "not_found", "no such product");
     tx.commit();
 }
@@ -660,10 +700,9 @@ Json listUnits(Database &db)
 
 std::int64_t createUnit(Database &db, const std::string &shortForm, const std::string &label)
 {
-    auto st = db.prepare("INSERT INTO units (short_form, label) VALUES (?, ?)");
+    auto st = db.prepare("INSERT INTO units (short_form, label) VALUES (?, ?) RETURNING id");
     st.with(shortForm, label);
-    st.run();
-    return db.lastInsertId();
+    return *st.firstInteger();
 }
 
 Json posCatalogue(Database &db)
@@ -682,22 +721,23 @@ Json itemsOfCategory(Database &db, std::int64_t categoryId)
 {
     categoryById(db, categoryId);
     return Json{{"items", productsWhere(db, " AND p.category_id = ?",
-                                        " ORDER BY p.name COLLATE NOCASE, p.id",
+                                        " ORDER BY " + caseless(db, "p.name") + ", p.id",
                                         [&](Statement &st) { st.with(categoryId); })}};
 }
 
 Json searchItems(Database &db, const std::string &text)
 {
-    constexpr const char *kOrder = " ORDER BY p.name COLLATE NOCASE, p.id LIMIT 50";
-    // The trigram index finds any part of three characters or more; a shorter text is rare
-    // enough to be looked for the slow way.
-    if (codePoints(text) < 3) {
+    const std::string order = " ORDER BY " + caseless(db, "p.name") + ", p.id LIMIT 50";
+    // SQLite's trigram index finds any part of three characters or more; a shorter text is
+    // rare enough to be looked for the slow way. PostgreSQL's trigram index serves LIKE itself.
+    if (codePoints(text) < 3 || db.dialect() == Dialect::Postgres) {
         const std::string pattern = "%" + likeEscape(text) + "%";
+        const std::string like = likeCaseless(db);
         return Json{
             {"items", productsWhere(db,
-                                    " AND (p.name LIKE ?1 ESCAPE '\\' OR p.sku LIKE ?1"
-                                    " ESCAPE '\\' OR p.barcode = ?2)",
-                                    kOrder, [&](Statement &st) { st.with(pattern, text); })}};
+                                    " AND (p.name" + like + "?1 ESCAPE '\\' OR p.sku" + like +
+                                        "?1 ESCAPE '\\' OR p.barcode = ?2)",
+                                    order, [&](Statement &st) { st.with(pattern, text); })}};
     }
     // One quoted phrase: the text is matched as it stands, never read as query syntax.
     std::string phrase = "{name sku} : \"";
@@ -709,7 +749,7 @@ Json searchItems(Database &db, const std::string &text)
                                " AND p.id IN (SELECT rowid FROM product_search WHERE product_search"
                                " MATCH ?1 UNION SELECT id FROM products WHERE barcode = ?2"
                                " AND deleted = 0 AND barcode <> '')",
-                               kOrder, [&](Statement &st) { st.with(phrase, text); })}};
+                               order, [&](Statement &st) { st.with(phrase, text); })}};
 }
 
 // --- orders -----------------------------------------------------------------------------------
@@ -719,36 +759,28 @@ Json createOrder(Database &db, const std::string &contact, const std::string &na
 {
     Transaction tx(db);
     std::int64_t customerId = 0;
-    std::string customerName = name;
+    std::string customerName;
     {
-        auto st = db.prepare("SELECT id, name FROM customers WHERE contact = ?");
-        st.with(contact);
-        if (st.step()) {
-            customerId = st.integer(0);
-            if (name.empty()) {
-                customerName = st.text(1);
-            } else if (name != st.text(1)) {
-                auto up = db.prepare("UPDATE customers SET name = ? WHERE id = ?");
-                up.with(name, customerId);
-                up.run();
-            }
-        } else {
-            auto in = db.prepare("INSERT INTO customers (contact, name) VALUES (?, ?)");
-            in.with(contact, name);
-            in.run();
-            customerId = db.lastInsertId();
-        }
+        // A name sent replaces the one on file, an empty one keeps it. One statement, so that
+        // two tills adding the same new customer at once both get the one row.
+        auto st = db.prepare("INSERT INTO customers (contact, name) VALUES (?, ?)"
+                             " ON CONFLICT (contact) DO UPDATE SET name = CASE"
+                             " WHEN excluded.name = '' THEN customers.name ELSE excluded.name END"
+                             " RETURNING id, name");
+        st.with(contact, name);
+        st.step();
+        customerId = st.integer(0);
+        customerName = st.text(1);
+        st.run();
     }
-    // Sales are never deleted, so MAX(id) + 1 under the write lock is a number never handed out.
+    char saleNo[32];
+    std::snprintf(saleNo, sizeof saleNo, "SO%06lld",
+                  static_cast<long long>(nextNumber(db, "sale")));
     auto st = db.prepare("INSERT INTO sales (sale_no, customer_id, status, created_by)"
-                         " VALUES (printf('SO%06d', (SELECT COALESCE(MAX(id), 0) + 1 FROM sales)),"
-                         " ?, 'draft', ?)");
-    st.with(customerId, userId);
+                         " VALUES (?, ?, 'draft', ?)");
+    st.with(saleNo, customerId, userId);
     st.run();
-    auto saleNo = db.prepare("SELECT sale_no FROM sales WHERE id = ?");
-    saleNo.with(db.lastInsertId());
-    saleNo.step();
-    Json answer{{"saleno", saleNo.text(0)},
+    Json answer{{"saleno", saleNo},
                 {"customerContact", contact},
                 {"customerName", customerName},
                 {"saleStatus", "draft"}};
@@ -885,8 +917,8 @@ Json generateBill(Database &db, const BillInput &input, std::int64_t now)
         throw std::logic_error("the invoice's totals differ from the sale's");
 
     auto bill = db.prepare("UPDATE sales SET status = 'invoiced', pay_by = ?, tax_paise = ?,"
-                           " updated_at = datetime('now') WHERE id = ?");
-    bill.with(input.pay, taxed.totals.tax(), sale.id);
+                           " updated_at = ? WHERE id = ?");
+    bill.with(input.pay, taxed.totals.tax(), utcTimestamp(), sale.id);
     bill.run();
     auto issue = db.prepare("INSERT INTO invoices (sale_id, invoice_no, invoice_date, buyer_gstin,"
                             " buyer_name, buyer_address, document) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -921,9 +953,8 @@ Json cancelOrder(Database &db, const std::string &saleNo)
     Transaction tx(db);
     const SaleRow sale = saleByNumber(db, saleNo);
     requireDraft(sale);
-    auto st = db.prepare(
-        "UPDATE sales SET status = 'cancelled', updated_at = datetime('now') WHERE id = ?");
-    st.with(sale.id);
+    auto st = db.prepare("UPDATE sales SET status = 'cancelled', updated_at = ? WHERE id = ?");
+    st.with(utcTimestamp(), sale.id);
     st.run();
     Json answer = orderAnswer(db, sale.id);
     tx.commit();
@@ -933,9 +964,10 @@ Json cancelOrder(Database &db, const std::string &saleNo)
 Json customerSuggestions(Database &db, const std::string &text)
 {
     const std::string escaped = likeEscape(text);
-    auto st = db.prepare("SELECT contact, name FROM customers"
-                         " WHERE contact LIKE ?1 ESCAPE '\\' OR name LIKE ?2 ESCAPE '\\'"
-                         " ORDER BY contact LIMIT 10");
+    const std::string like = likeCaseless(db);
+    auto st = db.prepare("SELECT contact, name FROM customers WHERE contact" + like +
+                         "?1 ESCAPE '\\' OR name" + like + "?2 ESCAPE '\\' ORDER BY " +
+                         bytewise(db, "contact") + " LIMIT 10");
     st.with(escaped + "%", "%" + escaped + "%");
     Json out = Json::array();
     while (st.step()) {

@@ -87,6 +87,12 @@ struct User
     std::string profilePic;
 };
 
+/// The next number of a series ("sale": sale numbers, "product_config": product ids), taken in
+/// the writing transaction. The counter row stays locked until the transaction ends and a failed
+/// transaction gives the number back, so the series has neither gaps nor repeats however many
+/// servers count.
+std::int64_t nextNumber(Database &db, const char *series);
+
 // --- cashiers and sign-in ---------------------------------------------------------------------
 
 struct Cashier

@@ -33,7 +33,7 @@ void WriteBatcher::run(const std::function<void(Database &)> &action)
     job.action = &action;
     std::unique_lock lock(m_mutex);
     if (m_stopping)
-        throw DbError(5 /* SQLITE_BUSY */, "the server is stopping");
+        throw DbError(DbError::Kind::Busy, "the server is stopping");
     m_jobs.push_back(&job);
     m_queued.notify_one();
     m_finished.wait(lock, [&] { return job.done; });
@@ -63,7 +63,8 @@ void WriteBatcher::loop()
                 // actions left must not run outside it.
                 if (!m_db.inTransaction()) {
                     job->error = std::make_exception_ptr(
-                        DbError(1, "the change was rolled back with the rest of its batch"));
+                        DbError(DbError::Kind::Other,
+                                "the change was rolled back with the rest of its batch"));
                     continue;
                 }
                 try {

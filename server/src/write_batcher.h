@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database.h"
+#include "sqlite_database.h"
 
 #include <condition_variable>
 #include <deque>
@@ -12,8 +12,8 @@
 
 namespace tillwise {
 
-/// Group commit. With durable commits each transaction waits for the disk, so changes that
-/// arrive together are run one after another on one connection, each in its own savepoint, and
+/// Group commit for SQLite. With durable commits each transaction waits for the disk, so changes
+/// that arrive together are run one after another on one connection, each in its own savepoint, and
 /// committed together: one wait for the disk serves them all, and none is answered before its
 /// commit is on disk.
 class WriteBatcher
@@ -38,7 +38,7 @@ private:
     };
     void loop();
 
-    Database m_db;
+    SqliteDatabase m_db;
     std::mutex m_mutex;
     std::condition_variable m_queued;
     std::condition_variable m_finished;

@@ -3,12 +3,11 @@
 // "@KEY@" stands for a signed-in cashier's auth key. An answer of 500 means some input escaped
 // the routes' own checks, and counts as a finding.
 #include "api.h"
-#include "database.h"
+#include "database_pool.h"
 #include "schema.h"
 #include "seed.h"
 #include "sign_in_guard.h"
 #include "store.h"
-#include "write_batcher.h"
 
 #include <httplib.h>
 #include <unistd.h>
@@ -75,7 +74,6 @@ struct Shop
 {
     std::string dir;
     std::unique_ptr<tillwise::DatabasePool> pool;
-    std::unique_ptr<tillwise::WriteBatcher> writer;
     tillwise::SignInGuard guard;
     Routes routes;
     std::string key;
@@ -100,7 +98,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     std::filesystem::create_directories(shop->dir);
     std::atexit(removeShop);
     const std::string path = shop->dir + "/shop.sqlite";
-    shop->pool = std::make_unique<tillwise::DatabasePool>(path);
+    shop->pool = tillwise::DatabasePool::open(path);
     {
         auto db = shop->pool->acquire();
         tillwise::migrateSchema(*db);
@@ -116,8 +114,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         tillwise::createOrder(*db, "9876500002", "Fuzz", std::nullopt);
         tillwise::createOrder(*db, "9876500003", "Fuzz", std::nullopt);
     }
-    shop->writer = std::make_unique<tillwise::WriteBatcher>(path);
-    tillwise::installApi(shop->routes, *shop->pool, *shop->writer, shop->guard, {});
+    tillwise::installApi(shop->routes, *shop->pool, shop->guard, {});
     return 0;
 }
 

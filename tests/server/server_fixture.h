@@ -1,11 +1,15 @@
 #pragma once
 
-// A fresh back end per fixture: its own database file in a temporary directory, one cashier,
-// served over plain HTTP on a free loopback port, and a client that is already signed in.
+// A fresh back end per fixture: its own database, one cashier, served over plain HTTP on a free
+// loopback port, and a client that is already signed in. The database is an SQLite file in a
+// temporary directory, or with TILLWISE_TEST_STORE=postgres a schema of its own in the
+// PostgreSQL database named by TILLWISE_TEST_POSTGRES (scripts/test starts one): the same tests
+// run on both stores.
 
 #include "api.h"
 #include "auth.h"
 #include "database.h"
+#include "database_pool.h"
 #include "schema.h"
 #include "seed.h"
 #include "server.h"
@@ -14,9 +18,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <httplib.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace fixture {
 
@@ -40,6 +47,72 @@ struct Answer
     }
 };
 
+/// True when this run of the tests is the one on PostgreSQL.
+inline bool onPostgres()
+{
+    const char *store = std::getenv("TILLWISE_TEST_STORE");
+    return store && std::string(store) == "postgres";
+}
+
+/// The database where each test makes its own schema. Without one the PostgreSQL run has nothing
+/// to run on: it ends as skipped (CTest's SKIP_RETURN_CODE) rather than passing unseen.
+inline std::string postgresForTests()
+{
+    const char *url = std::getenv("TILLWISE_TEST_POSTGRES");
+    if (!url || !*url) {
+        std::fprintf(stderr, "skipped: TILLWISE_TEST_POSTGRES names no database for the"
+                             " PostgreSQL run (scripts/test starts one)\n");
+        std::exit(77);
+    }
+    return url;
+}
+
+/// A fresh, empty shop database for one test, gone with this object: a file in a temporary
+/// directory, or on PostgreSQL a schema of its own, which its URL puts first on the search path.
+class ScratchDatabase
+{
+public:
+    ScratchDatabase()
+    {
+        if (!onPostgres()) {
+            m_location = m_dir.filePath("shop.sqlite").toStdString();
+            return;
+        }
+        static std::atomic<int> made{0};
+        const std::string base = postgresForTests();
+        m_schema = "t" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+        tillwise::openDatabase(base)->exec("DROP SCHEMA IF EXISTS " + m_schema +
+                                           " CASCADE; CREATE SCHEMA " + m_schema);
+        m_location = base + (base.find('?') == std::string::npos ? "?" : "&") +
+                     "options=-csearch_path%3D" + m_schema + "%2Cpublic";
+    }
+    ~ScratchDatabase()
+    {
+        if (m_schema.empty())
+            return;
+        try {
+            tillwise::openDatabase(postgresForTests())
+                ->exec("DROP SCHEMA IF EXISTS " + m_schema + " CASCADE");
+        } catch (const std::exception &) {
+            // The cluster goes away after the tests; a schema left now costs nothing.
+        }
+    }
+    ScratchDatabase(const ScratchDatabase &) = delete;
+    ScratchDatabase &operator=(const ScratchDatabase &) = delete;
+
+    [[nodiscard]] const std::string &location() const { return m_location; }
+    /// Another SQLite file in the same directory (SQLite runs only: a backup's target, say).
+    [[nodiscard]] std::string file(const QString &name) const
+    {
+        return m_dir.filePath(name).toStdString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_schema;
+    std::string m_location;
+};
+
 inline Answer toAnswer(const httplib::Result &result)
 {
     Answer a;
@@ -61,23 +134,26 @@ public:
         Demo,
     };
 
-    explicit Backend(Shop shop = Shop::Empty, const QString &dbPath = {},
+    /// `location`: a database to serve (to reopen one, as after a restart); empty: a fresh one
+    /// of its own.
+    explicit Backend(Shop shop = Shop::Empty, const std::string &location = {},
                      const tillwise::EngineLimits &limits = {})
         : m_limits(limits)
     {
         if (!tillwise::initCrypto())
             qFatal("libsodium did not start");
-        m_dbPath =
-            dbPath.isEmpty() ? m_dir.filePath("shop.sqlite").toStdString() : dbPath.toStdString();
+        if (location.empty())
+            m_scratch = std::make_unique<ScratchDatabase>();
+        m_location = location.empty() ? m_scratch->location() : location;
         {
-            tillwise::Database db(m_dbPath);
-            tillwise::migrateSchema(db);
-            if (!tillwise::hasUsers(db)) {
-                tillwise::createUser(db, "cashier", kContact, "till@example.com", kPassword);
+            const auto db = tillwise::openDatabase(m_location);
+            tillwise::migrateSchema(*db);
+            if (!tillwise::hasUsers(*db)) {
+                tillwise::createUser(*db, "cashier", kContact, "till@example.com", kPassword);
                 if (shop == Shop::Demo)
-                    tillwise::seedDemoShop(db);
+                    tillwise::seedDemoShop(*db);
                 else
-                    tillwise::seedUnits(db);
+                    tillwise::seedUnits(*db);
             }
         }
         start();
@@ -91,7 +167,7 @@ public:
     void start()
     {
         tillwise::ServerOptions options;
-        options.dbPath = m_dbPath;
+        options.database = m_location;
         options.port = 0;
         options.limits = m_limits;
         options.clock = [this] {
@@ -102,7 +178,9 @@ public:
         m_server->start();
     }
 
-    /// Stops the server and starts a new one on the same database file, as after a restart.
+    ~Backend() { m_server.reset(); }
+
+    /// Stops the server and starts a new one on the same database, as after a restart.
     void restart()
     {
         m_server.reset();
@@ -168,13 +246,18 @@ public:
     Answer del(const std::string &relative) const { return sendRaw("DELETE", relative, ""); }
 
     [[nodiscard]] const std::string &token() const { return m_token; }
-    [[nodiscard]] const std::string &dbPath() const { return m_dbPath; }
+    [[nodiscard]] const std::string &location() const { return m_location; }
+    /// A connection of the test's own to the database the server serves.
+    [[nodiscard]] std::unique_ptr<tillwise::Database> database() const
+    {
+        return tillwise::openDatabase(m_location);
+    }
     [[nodiscard]] int port() const { return m_server->port(); }
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<ScratchDatabase> m_scratch;
     tillwise::EngineLimits m_limits;
-    std::string m_dbPath;
+    std::string m_location;
     std::unique_ptr<tillwise::Server> m_server;
     std::string m_token;
     std::atomic<std::int64_t> m_pinnedClock{0};

@@ -211,12 +211,12 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(bool, accepted);
         QCOMPARE(tillwise::passwordProblem(password.toStdString()).empty(), accepted);
-        QTemporaryDir dir;
-        tillwise::Database db(dir.filePath("p.sqlite").toStdString());
-        tillwise::migrateSchema(db);
+        fixture::ScratchDatabase scratch;
+        const auto db = tillwise::openDatabase(scratch.location());
+        tillwise::migrateSchema(*db);
         bool created = true;
         try {
-            tillwise::createUser(db, "c", "9000000005", "", password.toStdString());
+            tillwise::createUser(*db, "c", "9000000005", "", password.toStdString());
         } catch (const tillwise::ApiError &e) {
             created = false;
             QCOMPARE(e.status(), 422);

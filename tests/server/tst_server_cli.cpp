@@ -1,13 +1,17 @@
 // The tillwise-server executable as scripts run it: its first output line, its refusals of
-// unsafe options, and TLS with a generated CA that a client can verify.
+// unsafe options, its commands, TLS with a generated CA that a client can verify, and several
+// servers serving one database at once.
 
 #include "server_fixture.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using fixture::Json;
@@ -20,7 +24,8 @@ struct Running
     QString firstLine;
 };
 
-Running launch(const QStringList &args, const QString &password = "demo-pw-12")
+/// Starts the server; awaitFirstLine() then waits until it says where it listens.
+Running start(const QStringList &args, const QString &password = "demo-pw-12")
 {
     Running r;
     r.process = std::make_unique<QProcess>();
@@ -32,11 +37,22 @@ Running launch(const QStringList &args, const QString &password = "demo-pw-12")
         env.remove("TILLWISE_DEMO_PASSWORD");
     r.process->setProcessEnvironment(env);
     r.process->start(TILLWISE_SERVER_BINARY, args);
-    if (r.process->waitForStarted(5000)) {
-        while (!r.process->canReadLine() && r.process->state() == QProcess::Running)
-            r.process->waitForReadyRead(200);
-        r.firstLine = QString::fromUtf8(r.process->readLine()).trimmed();
-    }
+    return r;
+}
+
+void awaitFirstLine(Running &r)
+{
+    if (!r.process->waitForStarted(5000))
+        return;
+    while (!r.process->canReadLine() && r.process->state() == QProcess::Running)
+        r.process->waitForReadyRead(200);
+    r.firstLine = QString::fromUtf8(r.process->readLine()).trimmed();
+}
+
+Running launch(const QStringList &args, const QString &password = "demo-pw-12")
+{
+    Running r = start(args, password);
+    awaitFirstLine(r);
     return r;
 }
 
@@ -62,6 +78,13 @@ Finished command(const QStringList &args, const QByteArray &input = {})
     return f;
 }
 
+/// A fresh database for the executable, as --db takes it.
+struct Shop
+{
+    fixture::ScratchDatabase scratch;
+    QString db = QString::fromStdString(scratch.location());
+};
+
 int portOf(const Running &r)
 {
     return r.firstLine.section(':', -1).section('/', 0, 0).toInt();
@@ -81,6 +104,19 @@ int statusWithKey(int port, const std::string &key)
     const auto r =
         client.Get("/pos/api/web/v1/product-units", {{"Authorization", "Bearer " + key}});
     return r ? r->status : 0;
+}
+
+/// The serials of invoice numbers such as TW2627/000012, by prefix and year.
+std::map<std::string, std::vector<int>> serialsBySeries(const std::vector<std::string> &numbers)
+{
+    std::map<std::string, std::vector<int>> series;
+    for (const std::string &number : numbers) {
+        const size_t slash = number.rfind('/');
+        series[number.substr(0, slash)].push_back(std::stoi(number.substr(slash + 1)));
+    }
+    for (auto &[name, serials] : series)
+        std::sort(serials.begin(), serials.end());
+    return series;
 }
 
 void stop(Running &r)
@@ -123,9 +159,8 @@ private Q_SLOTS:
 
     void firstLineNamesTheBaseUrl()
     {
-        QTemporaryDir dir;
-        Running r = launch({"--db", dir.filePath("shop.sqlite"), "--plain-http", "--listen",
-                            "127.0.0.1:0", "--demo"});
+        const Shop shop;
+        Running r = launch({"--db", shop.db, "--plain-http", "--listen", "127.0.0.1:0", "--demo"});
         const QRegularExpression pattern(
             R"(^listening on http://127\.0\.0\.1:(\d+)/pos/api/web/v1/$)");
         const auto match = pattern.match(r.firstLine);
@@ -157,12 +192,11 @@ private Q_SLOTS:
 
     void secondServerOnABusyPortFails()
     {
-        QTemporaryDir dir;
-        Running first =
-            launch({"--db", dir.filePath("a.sqlite"), "--plain-http", "--listen", "127.0.0.1:0"});
+        const Shop a, b;
+        Running first = launch({"--db", a.db, "--plain-http", "--listen", "127.0.0.1:0"});
         QVERIFY(first.firstLine.startsWith("listening on "));
-        const Finished second = command({"--db", dir.filePath("b.sqlite"), "--plain-http",
-                                         "--listen", "127.0.0.1:" + QString::number(portOf(first))},
+        const Finished second = command({"--db", b.db, "--plain-http", "--listen",
+                                         "127.0.0.1:" + QString::number(portOf(first))},
                                         {});
         QCOMPARE(second.code, 1);
         QVERIFY(second.out.isEmpty());
@@ -172,8 +206,8 @@ private Q_SLOTS:
 
     void demoPasswordMustFitTheTill()
     {
-        QTemporaryDir dir;
-        Running r = launch({"--db", dir.filePath("shop.sqlite"), "--plain-http"}, "fourteen-chars");
+        const Shop shop;
+        Running r = launch({"--db", shop.db, "--plain-http"}, "fourteen-chars");
         r.process->waitForFinished(10000);
         QCOMPARE(r.process->state(), QProcess::NotRunning);
         QCOMPARE(r.process->exitCode(), 2);
@@ -199,7 +233,8 @@ private Q_SLOTS:
         QTest::newRow("unknown cashier") << QStringList{"cashier", "disable", "9222222222"}
                                          << QByteArray() << 1 << "no cashier has the contact";
         QTest::newRow("backup onto an existing file")
-            << QStringList{"backup", "shop.sqlite"} << QByteArray() << 1 << "exists already";
+            << QStringList{"backup", "shop.sqlite"} << QByteArray() << 1
+            << (fixture::onPostgres() ? "pg_dump" : "exists already");
     }
     void cashierCommandsRefuseBadInput()
     {
@@ -209,17 +244,20 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QTemporaryDir dir;
         QVERIFY(QDir::setCurrent(dir.path()));
-        QCOMPARE(command({"--db", "shop.sqlite", "cashier", "list"}).code, 0);
-        const Finished f = command(QStringList{"--db", "shop.sqlite"} + args, input);
+        const fixture::ScratchDatabase scratch;
+        const QString db =
+            fixture::onPostgres() ? QString::fromStdString(scratch.location()) : "shop.sqlite";
+        QCOMPARE(command({"--db", db, "cashier", "list"}).code, 0);
+        const Finished f = command(QStringList{"--db", db} + args, input);
         QCOMPARE(f.code, code);
         QVERIFY2(f.err.contains(message), qPrintable(f.err));
-        QVERIFY(!command({"--db", "shop.sqlite", "cashier", "list"}).out.contains("9111111111"));
+        QVERIFY(!command({"--db", db, "cashier", "list"}).out.contains("9111111111"));
     }
 
     void cashierAccountsFromAddToDisable()
     {
-        QTemporaryDir dir;
-        const QString db = dir.filePath("shop.sqlite");
+        const Shop shop;
+        const QString &db = shop.db;
         Finished f = command({"--db", db, "cashier", "add", "9111111111", "--name", "Ravi K"},
                              "ravi-pw-1\n");
         QCOMPARE(f.code, 0);
@@ -259,9 +297,9 @@ private Q_SLOTS:
 
     void shopFactsSetWhileServing()
     {
-        QTemporaryDir dir;
-        const QString db = dir.filePath("shop.sqlite");
-        fixture::Backend backend(fixture::Backend::Shop::Demo, db);
+        const Shop shop;
+        const QString &db = shop.db;
+        fixture::Backend backend(fixture::Backend::Shop::Demo, db.toStdString());
         const auto billCola = [&] {
             const auto order = backend.post(
                 "pos/create-order", Json{{"customer_no", "9000044444"}, {"customer_name", ""}});
@@ -323,8 +361,11 @@ private Q_SLOTS:
 
     void backupUnderLoadHoldsEveryAcknowledgedBill()
     {
+        if (fixture::onPostgres())
+            QSKIP("a PostgreSQL shop is backed up with pg_dump");
         QTemporaryDir dir;
-        fixture::Backend backend(fixture::Backend::Shop::Demo, dir.filePath("live.sqlite"));
+        fixture::Backend backend(fixture::Backend::Shop::Demo,
+                                 dir.filePath("live.sqlite").toStdString());
         std::mutex mutex;
         std::vector<std::string> billed;
         std::atomic<bool> running{true};
@@ -365,12 +406,12 @@ private Q_SLOTS:
         b.join();
         QCOMPARE(f.code, 0);
 
-        tillwise::Database db(copy.toStdString());
-        auto check = db.prepare("PRAGMA integrity_check");
+        const auto db = tillwise::openDatabase(copy.toStdString());
+        auto check = db->prepare("PRAGMA integrity_check");
         QVERIFY(check.step());
         QCOMPARE(check.text(0), std::string("ok"));
         for (const std::string &saleNo : before) {
-            auto invoiced = db.prepare("SELECT status FROM sales WHERE sale_no = ?");
+            auto invoiced = db->prepare("SELECT status FROM sales WHERE sale_no = ?");
             invoiced.with(saleNo);
             QVERIFY2(invoiced.step() && invoiced.text(0) == "invoiced", saleNo.c_str());
         }
@@ -378,11 +419,169 @@ private Q_SLOTS:
                  QFileDevice::Permissions());
     }
 
+    void serversShareOneDatabase()
+    {
+        // Two servers start on one database at once: one sets up the demo shop, the other finds
+        // it done.
+        const Shop shop;
+        const QStringList args{"--db",     shop.db,       "--plain-http",
+                               "--listen", "127.0.0.1:0", "--demo"};
+        Running servers[] = {start(args), start(args)};
+        for (Running &r : servers) {
+            awaitFirstLine(r);
+            QVERIFY2(r.firstLine.startsWith("listening on "),
+                     qPrintable(QString::fromUtf8(r.process->readAllStandardError())));
+        }
+        const int ports[] = {portOf(servers[0]), portOf(servers[1])};
+        const fixture::Answer login = signIn(ports[0], "9000000009", "demo-pw-12");
+        QCOMPARE(login.status, 200);
+        const httplib::Headers auth{
+            {"Authorization", "Bearer " + login.body["auth_key"].get<std::string>()}};
+
+        // Tills work through orders on both servers at once, each step on either; every bill
+        // is sent twice with one Idempotency-Key, the repeat to the other server.
+        constexpr int kTills = 6;
+        constexpr int kOrdersEach = 6;
+        std::mutex mutex;
+        std::vector<std::string> created, billed, faults;
+        const auto till = [&](int number) {
+            httplib::Client first("127.0.0.1", ports[0]), second("127.0.0.1", ports[1]);
+            httplib::Client *clients[] = {&first, &second};
+            const auto post = [&](int server, const std::string &path, const Json &body,
+                                  const httplib::Headers &headers) {
+                return fixture::toAnswer(clients[server % 2]->Post(
+                    fixture::Backend::path(path), headers, body.dump(), fixture::kJsonType));
+            };
+            for (int i = 0; i < kOrdersEach; ++i) {
+                const int server = number + i;
+                const auto order = post(server, "pos/create-order",
+                                        Json{{"customer_no", "98000" + std::to_string(number)},
+                                             {"customer_name", "Till"}},
+                                        auth);
+                const std::string saleNo = order.body.value("saleno", "");
+                std::string fault = order.status == 200 ? "" : "create " + order.raw;
+                for (const char *item : {"105", "101", "105"}) {
+                    const auto added = post(server + 1, "pos/add-items-list",
+                                            Json{{"saleNo", saleNo}, {"itemId", item}}, auth);
+                    if (added.status != 200 && fault.empty())
+                        fault = "add " + added.raw;
+                }
+                const Json bill{{"saleno", saleNo}, {"subtotal", 235.0},    {"tdsamount", 0},
+                                {"total", 235.0},   {"discounttotal", 0.0}, {"discountpercent", 0},
+                                {"pay", "cash"}};
+                httplib::Headers keyed = auth;
+                keyed.emplace("Idempotency-Key", "bill-" + saleNo);
+                const auto once = post(server, "pos/generate-bill", bill, keyed);
+                const auto again = post(server + 1, "pos/generate-bill", bill, keyed);
+                if ((once.status != 200 || again.raw != once.raw) && fault.empty())
+                    fault = "bill " + once.raw + " / " + again.raw;
+                std::lock_guard lock(mutex);
+                created.push_back(saleNo);
+                if (once.status == 200)
+                    billed.push_back(once.body["sale"].value("invoice_no", ""));
+                if (!fault.empty())
+                    faults.push_back(fault);
+            }
+        };
+        std::vector<std::thread> tills;
+        for (int i = 0; i < kTills; ++i)
+            tills.emplace_back(till, i);
+        for (auto &t : tills)
+            t.join();
+        for (Running &r : servers)
+            stop(r);
+        QVERIFY2(faults.empty(), faults.empty() ? "" : faults.front().c_str());
+
+        // Every sale number and every invoice number once, and none left out.
+        const auto db = tillwise::openDatabase(shop.scratch.location());
+        std::vector<std::string> saleNumbers, invoiceNumbers;
+        for (auto st = db->prepare("SELECT sale_no FROM sales"); st.step();)
+            saleNumbers.push_back(st.text(0));
+        for (auto st = db->prepare("SELECT invoice_no FROM invoices"); st.step();)
+            invoiceNumbers.push_back(st.text(0));
+        std::sort(saleNumbers.begin(), saleNumbers.end());
+        for (size_t i = 0; i < saleNumbers.size(); ++i) {
+            char expected[24];
+            std::snprintf(expected, sizeof expected, "SO%06zu", i + 1);
+            QCOMPARE(saleNumbers[i], std::string(expected));
+        }
+        QCOMPARE(saleNumbers.size(), size_t(8 + kTills * kOrdersEach)); // the demo's 8 and ours
+        for (const auto &[name, serials] : serialsBySeries(invoiceNumbers)) {
+            for (size_t i = 0; i < serials.size(); ++i)
+                QCOMPARE(serials[i], int(i + 1));
+        }
+        // Each answered bill issued one invoice, stored once; the demo's five came before.
+        QCOMPARE(billed.size(), size_t(kTills * kOrdersEach));
+        QCOMPARE(std::set<std::string>(billed.begin(), billed.end()).size(), billed.size());
+        QCOMPARE(invoiceNumbers.size(), size_t(5) + billed.size());
+        for (const std::string &number : billed)
+            QVERIFY2(std::count(invoiceNumbers.begin(), invoiceNumbers.end(), number) == 1,
+                     number.c_str());
+    }
+
+    void sqliteShopMovesToPostgres()
+    {
+        if (!fixture::onPostgres())
+            QSKIP("runs in the PostgreSQL run, which has a database to move to");
+        QTemporaryDir dir;
+        const std::string file = dir.filePath("shop.sqlite").toStdString();
+        std::string orders, invoice, billedNo;
+        {
+            fixture::Backend sqlite(fixture::Backend::Shop::Demo, file);
+            const auto order = sqlite.post(
+                "pos/create-order", Json{{"customer_no", "9000055555"}, {"customer_name", "M"}});
+            billedNo = order.body["saleno"];
+            sqlite.post("pos/add-items-list", Json{{"saleNo", billedNo}, {"itemId", "111"}});
+            QCOMPARE(sqlite
+                         .post("pos/generate-bill", Json{{"saleno", billedNo},
+                                                         {"subtotal", 125.5},
+                                                         {"tdsamount", 0},
+                                                         {"total", 112.95},
+                                                         {"discounttotal", 12.55},
+                                                         {"discountpercent", 10},
+                                                         {"pay", "upi"},
+                                                         {"buyer_gstin", "27AAPFU0939F1ZV"},
+                                                         {"buyer_name", "Buyer & Co"}})
+                         .status,
+                     200);
+            orders = sqlite.get("orders?page=1").raw;
+            invoice = sqlite.get("pos/invoice?saleno=" + billedNo).raw;
+        }
+
+        // A password in the URL is never shown (this cluster trusts its socket and ignores it).
+        const Shop target;
+        QString url = target.db;
+        url.replace("postgresql://tillwise@", "postgresql://tillwise:sekrit-pw@");
+        Finished f = command({"--db", QString::fromStdString(file), "migrate-to", url});
+        QVERIFY2(f.code == 0, qPrintable(f.err));
+        QVERIFY2(f.out.contains("every row count and total matches"), qPrintable(f.out));
+        QVERIFY(f.out.contains("sum of sales.total_paise: "));
+        QVERIFY(!f.out.contains("sekrit") && !f.err.contains("sekrit"));
+        f = command({"--db", QString::fromStdString(file), "migrate-to", url});
+        QCOMPARE(f.code, 1);
+        QVERIFY2(f.err.contains("not empty"), qPrintable(f.err));
+
+        // The copy answers as the file did, and its numbers carry on where the file's stopped.
+        fixture::Backend moved(fixture::Backend::Shop::Demo, target.db.toStdString());
+        QCOMPARE(moved.get("orders?page=1").raw, orders);
+        QCOMPARE(moved.get("pos/invoice?saleno=" + billedNo).raw, invoice);
+        QVERIFY(moved
+                    .post("pos/create-order",
+                          Json{{"customer_no", "9000055555"}, {"customer_name", ""}})
+                    .body["saleno"] == "SO000010");
+        const auto product = moved.post("products", Json{{"name", "Moved"},
+                                                         {"price", "10.00"},
+                                                         {"sku", "MV1"},
+                                                         {"category", "1"},
+                                                         {"product_unit", "1"}});
+        QCOMPARE(product.status, 201);
+        QVERIFY(product.body[0]["config_product_id"] == "137");
+    }
+
     void generatedPasswordIsPrintedOnce()
     {
-        QTemporaryDir dir;
-        const QStringList args{"--db", dir.filePath("shop.sqlite"), "--plain-http", "--listen",
-                               "127.0.0.1:0"};
+        const Shop shop;
+        const QStringList args{"--db", shop.db, "--plain-http", "--listen", "127.0.0.1:0"};
         Running first = launch(args, QString());
         QVERIFY(first.firstLine.startsWith("listening on "));
         stop(first);

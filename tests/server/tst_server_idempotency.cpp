@@ -195,8 +195,7 @@ private Q_SLOTS:
     void keysOfDifferentCashiersDoNotMeet()
     {
         {
-            tillwise::Database db(m_backend->dbPath());
-            tillwise::createUser(db, "second", "9000000002", "", "other-pw1");
+            tillwise::createUser(*m_backend->database(), "second", "9000000002", "", "other-pw1");
         }
         const Answer login = m_backend->post(
             "auths/login", Json{{"username", "9000000002"}, {"password", "other-pw1"}}, false);
@@ -219,12 +218,11 @@ private Q_SLOTS:
         const std::string key = "old-" + saleNo;
         QCOMPARE(keyedPost("pos/add-items-list", line(saleNo), key).status, 200);
         {
-            tillwise::Database db(m_backend->dbPath());
-            auto st = db.prepare("UPDATE idempotency_keys SET created_at = created_at - ?"
-                                 " WHERE idempotency_key = ?");
+            const auto db = m_backend->database();
+            auto st = db->prepare("UPDATE idempotency_keys SET created_at = created_at - ?"
+                                  " WHERE idempotency_key = ? RETURNING 1");
             st.with(tillwise::kIdempotencyKeepSeconds, key);
-            st.run();
-            QCOMPARE(db.changes(), 1);
+            QVERIFY(st.firstInteger());
         }
         QCOMPARE(keyedPost("pos/add-items-list", line(saleNo), key).status, 200);
         QCOMPARE(orderState(saleNo).second, 2);

@@ -266,8 +266,7 @@ void checkAgreement(Till &till, const Answer &billed, const Json &inv)
 std::unique_ptr<Backend> shopWith(const tillwise::ShopChange &facts)
 {
     auto backend = std::make_unique<Backend>(Backend::Shop::Empty);
-    tillwise::Database db(backend->dbPath());
-    tillwise::changeShop(db, facts);
+    tillwise::changeShop(*backend->database(), facts);
     return backend;
 }
 
@@ -631,11 +630,10 @@ private Q_SLOTS:
         // New facts reach the next invoice only; an issued one reads the same for ever.
         const std::string issued = till.invoice(april.first).raw;
         {
-            tillwise::Database db(backend->dbPath());
             tillwise::ShopChange change;
             change.name = "Corner Store & Sons";
             change.invoicePrefix = "CS/";
-            tillwise::changeShop(db, change);
+            tillwise::changeShop(*backend->database(), change);
         }
         const auto renamed = billAt(istSeconds(2027, 4, 2, 11, 0));
         QCOMPARE(renamed.second, std::string("CS/2728/000001"));

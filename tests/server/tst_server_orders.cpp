@@ -357,8 +357,8 @@ private Q_SLOTS:
 
     void restartKeepsEveryCommittedSale()
     {
-        QTemporaryDir dir;
-        const QString db = dir.filePath("restart.sqlite");
+        const fixture::ScratchDatabase scratch;
+        const std::string &db = scratch.location();
         std::vector<std::string> saleNos;
         std::string billed;
         {

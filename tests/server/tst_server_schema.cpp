@@ -1,12 +1,9 @@
 // Schema versions: a shop's database from an earlier release is brought forward with every sale
 // intact, a failing step changes nothing, and a database from a newer release is left alone.
 
-#include "schema.h"
-#include "seed.h"
-#include "store.h"
+#include "server_fixture.h"
 
-#include <QTemporaryDir>
-#include <QTest>
+#include <list>
 
 using tillwise::Database;
 
@@ -16,13 +13,16 @@ namespace {
 std::vector<std::string> salesOf(Database &db)
 {
     std::vector<std::string> rows;
-    auto st = db.prepare("SELECT s.sale_no, s.status, s.total_paise, s.pay_by,"
-                         " group_concat(l.product_id || 'x' || l.quantity || '@' || l.price_paise)"
-                         " FROM sales s LEFT JOIN sale_lines l ON l.sale_id = s.id"
-                         " GROUP BY s.id ORDER BY s.id");
-    while (st.step())
-        rows.push_back(st.text(0) + " " + st.text(1) + " " + st.text(2) + " " + st.text(3) + " " +
-                       st.text(4));
+    auto st = db.prepare("SELECT s.sale_no, s.status, s.total_paise, s.pay_by, l.product_id,"
+                         " l.quantity, l.price_paise FROM sales s"
+                         " LEFT JOIN sale_lines l ON l.sale_id = s.id ORDER BY s.id, l.id");
+    while (st.step()) {
+        const std::string sale =
+            st.text(0) + " " + st.text(1) + " " + st.text(2) + " " + st.text(3) + ":";
+        if (rows.empty() || rows.back().rfind(sale, 0) != 0)
+            rows.push_back(sale);
+        rows.back() += " " + st.text(4) + "x" + st.text(5) + "@" + st.text(6);
+    }
     return rows;
 }
 
@@ -45,11 +45,16 @@ INSERT INTO sale_lines (sale_id, product_id, quantity, price_paise, tax_bp)
     VALUES (1, 1, 2, 14500, 500), (1, 2, 1, 4500, 2800), (2, 2, 1, 4500, 2800),
            (3, 1, 1, 14500, 500);
 )SQL");
+    // Rows written with their ids leave PostgreSQL's counter of ids behind them.
+    if (db.dialect() == tillwise::Dialect::Postgres)
+        db.exec("SELECT setval(pg_get_serial_sequence('sales', 'id'), 3)");
 }
 
 bool hasTable(Database &db, const char *name)
 {
-    auto st = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    auto st = db.prepare(db.dialect() == tillwise::Dialect::Sqlite
+                             ? "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"
+                             : "SELECT 1 WHERE to_regclass(?) IS NOT NULL");
     st.with(name);
     return st.step();
 }
@@ -61,26 +66,30 @@ class TestServerSchema : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    std::list<fixture::ScratchDatabase> m_scratch;
 
-    std::string freshPath()
+    std::unique_ptr<Database> fresh()
     {
-        return m_dir.filePath(QString("db%1.sqlite").arg(++m_files)).toStdString();
+        return tillwise::openDatabase(m_scratch.emplace_back().location());
+    }
+    static std::span<const tillwise::Migration> steps(Database &db)
+    {
+        return tillwise::migrations(db.dialect());
     }
 
 private Q_SLOTS:
     void firstVersionIsBroughtForwardWithEverySale()
     {
-        Database db(freshPath());
-        tillwise::migrateSchema(db, tillwise::migrations().first(1));
+        const auto fresh = this->fresh();
+        Database &db = *fresh;
+        tillwise::migrateSchema(db, steps(db).first(1));
         QCOMPARE(tillwise::schemaVersion(db), 1);
         fillFirstVersion(db);
         const auto before = salesOf(db);
         QCOMPARE(before.size(), size_t(3));
 
         tillwise::migrateSchema(db);
-        QCOMPARE(tillwise::schemaVersion(db), tillwise::migrations().back().version);
+        QCOMPARE(tillwise::schemaVersion(db), steps(db).back().version);
         QCOMPARE(salesOf(db), before);
         QVERIFY(hasTable(db, "idempotency_keys"));
         tillwise::migrateSchema(db); // nothing left to do
@@ -102,16 +111,19 @@ private Q_SLOTS:
         const auto answer = tillwise::generateBill(db, bill, 1'800'000'000);
         QVERIFY(answer["sale"]["invoice_no"] == "2627/000001"); // 15 January 2027
         QVERIFY(!tillwise::invoiceDocument(db, "SO000002").empty());
+        // Sale numbers carry on after the last one.
+        QVERIFY(tillwise::createOrder(db, "9876501234", "", std::nullopt)["saleno"] == "SO000004");
     }
 
     void failingStepChangesNothing()
     {
-        Database db(freshPath());
-        tillwise::migrateSchema(db, tillwise::migrations().first(1));
-        const tillwise::Migration steps[] = {
-            tillwise::migrations()[0],
-            {2, "CREATE TABLE half_done (a); INSERT INTO no_such_table VALUES (1);"}};
-        QVERIFY_THROWS_EXCEPTION(tillwise::DbError, tillwise::migrateSchema(db, steps));
+        const auto fresh = this->fresh();
+        Database &db = *fresh;
+        tillwise::migrateSchema(db, steps(db).first(1));
+        const tillwise::Migration failing[] = {
+            steps(db)[0],
+            {2, "CREATE TABLE half_done (a INTEGER); INSERT INTO no_such_table VALUES (1);"}};
+        QVERIFY_THROWS_EXCEPTION(tillwise::DbError, tillwise::migrateSchema(db, failing));
         QCOMPARE(tillwise::schemaVersion(db), 1);
         QVERIFY(!hasTable(db, "half_done"));
         QVERIFY(!db.inTransaction());
@@ -119,10 +131,11 @@ private Q_SLOTS:
 
     void newerDatabaseIsRefused()
     {
-        Database db(freshPath());
+        const auto fresh = this->fresh();
+        Database &db = *fresh;
         tillwise::migrateSchema(db);
-        const int newer = tillwise::migrations().back().version + 1;
-        db.exec(("PRAGMA user_version = " + std::to_string(newer)).c_str());
+        const int newer = steps(db).back().version + 1;
+        tillwise::setSchemaVersion(db, newer);
         try {
             tillwise::migrateSchema(db);
             QFAIL("a newer database was accepted");
