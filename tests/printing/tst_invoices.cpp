@@ -567,7 +567,7 @@ private:
         for (const Json &object : *orders) {
             const auto order = OrderModel::fromJson(object);
             if (order && order->saleNo() == saleNo)
-                return Money::fromDouble(order->totalAmount());
+                return order->totalAmount();
         }
         return std::nullopt;
     }
