@@ -1,4 +1,5 @@
 #include "app_services.h"
+#include "utils/termination_signals.h"
 #include "widgets/password_accessible.h"
 
 #include <QApplication>
@@ -14,6 +15,10 @@ int main(int argc, char *argv[])
 {
     // The widgets application, for the system's print dialog; every page is still Qt Quick.
     QApplication app(argc, argv);
+    // A service manager or a logout stops the program with these; it ends the way closing the
+    // window does, so settings are written and transfers ended.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
     QGuiApplication::setOrganizationName(QStringLiteral("Tillwise"));
     QGuiApplication::setApplicationName(QStringLiteral("Tillwise"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tillwise"));
