@@ -263,6 +263,16 @@ private Q_SLOTS:
         QCOMPARE(f.code, 0);
         QVERIFY(!f.out.contains("ravi-pw-1"));
         QCOMPARE(command({"--db", db, "cashier", "add", "9111111111"}, "ravi-pw-2\n").code, 1);
+        // A new account is a cashier unless made a manager on purpose.
+        QCOMPARE(command({"--db", db, "cashier", "add", "9111111112", "--role", "manager", "--name",
+                          "Meera"},
+                         "meera-pw-1\n")
+                     .code,
+                 0);
+        QCOMPARE(
+            command({"--db", db, "cashier", "add", "9111111113", "--role", "owner"}, "other-pw-1\n")
+                .code,
+            2);
 
         // A database that has a cashier gets no generated one.
         Running r = launch({"--db", db, "--plain-http", "--listen", "127.0.0.1:0"}, QString());
@@ -282,7 +292,10 @@ private Q_SLOTS:
         QCOMPARE(statusWithKey(port, secondKey), 200);
 
         f = command({"--db", db, "cashier", "list"});
-        QVERIFY2(f.out.contains(QRegularExpression("9111111111\tRavi K\tactive\t1 ")),
+        QVERIFY2(
+            f.out.contains(QRegularExpression("9111111111\tRavi K\tactive\t1 [^\n]*\tcashier\n")),
+            qPrintable(f.out));
+        QVERIFY2(f.out.contains(QRegularExpression("9111111112\tMeera\t[^\n]*\tmanager\n")),
                  qPrintable(f.out));
 
         // Disabled: the key stops at once and the password no longer signs in.
@@ -326,6 +339,8 @@ private Q_SLOTS:
             {{"--state-code", "27"}, "differs from the GSTIN"},
             {{"--timezone", "Mars/Olympus_Mons"}, "no zone"},
             {{"--name", " "}, "must not be empty"},
+            {{"--upi-id", "shop&am=1@bank"}, "not a UPI ID"},
+            {{"--cashier-max-discount", "101"}, "from 0 to 100"},
         };
         for (const auto &[args, message] : refused) {
             const Finished f = command(QStringList{"--db", db, "shop", "set"} + args);
@@ -357,6 +372,14 @@ private Q_SLOTS:
         QVERIFY(billCola().body["kind"] == "bill_of_supply");
         QCOMPARE(command({"--db", db, "shop", "set", "--no-composition"}).code, 0);
         QVERIFY(billCola().body["kind"] == "tax_invoice");
+
+        // The tills' UPI ID and the cashier's discount limit, as the tills read them.
+        f = command({"--db", db, "shop", "set", "--upi-id", "demo.mart@okbank",
+                     "--cashier-max-discount", "12.5"});
+        QCOMPARE(f.code, 0);
+        const Json facts = backend.get("pos/shop").body;
+        QVERIFY(facts["upi_id"] == "demo.mart@okbank");
+        QVERIFY(facts["cashier_max_discount"] == "12.5");
     }
 
     void backupUnderLoadHoldsEveryAcknowledgedBill()
