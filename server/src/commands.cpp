@@ -27,6 +27,8 @@ constexpr const char *kCommandUsage = R"(commands (each works on the database na
                                       password is read from the terminal or from standard
                                       input, never from the command line
   cashier passwd CONTACT              set a new password; ends the cashier's signed-in tills
+  cashier role CONTACT cashier|manager
+                                      change what the account may do, at its next request
   cashier list                        list the cashiers
   cashier disable CONTACT             refuse the cashier's sign-ins and end their signed-in tills
   backup TARGET                       copy the database to TARGET, also while the server runs
@@ -131,6 +133,11 @@ int cashier(const std::string &location, const std::vector<std::string> &args,
     if (verb == "passwd" && args.size() == 3) {
         setPassword(db, contact, readPassword(source));
         out << "changed the password of " << contact << "; their tills must sign in again\n";
+        return 0;
+    }
+    if (verb == "role" && args.size() == 4 && isRole(args[3])) {
+        setRole(db, contact, args[3]);
+        out << contact << " is now a " << args[3] << "\n";
         return 0;
     }
     if (verb == "disable" && args.size() == 3) {

@@ -528,6 +528,17 @@ void disableUser(Database &db, const std::string &contact)
     tx.commit();
 }
 
+void setRole(Database &db, const std::string &contact, const std::string &role)
+{
+    if (!isRole(role))
+        throw ApiError(422, "invalid", "the role must be cashier or manager");
+    Transaction tx(db);
+    auto st = db.prepare("UPDATE users SET role = ? WHERE id = ?");
+    st.with(role, userIdByContact(db, contact));
+    st.run();
+    tx.commit();
+}
+
 std::vector<Cashier> listUsers(Database &db)
 {
     std::vector<Cashier> out;

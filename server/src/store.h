@@ -168,6 +168,8 @@ std::int64_t createUser(Database &db, const std::string &username, const std::st
 /// Both end every auth key of the cashier. Throw ApiError for an unknown contact.
 void setPassword(Database &db, const std::string &contact, const std::string &password);
 void disableUser(Database &db, const std::string &contact);
+/// Takes effect at the account's next request: the role is read with its auth key.
+void setRole(Database &db, const std::string &contact, const std::string &role);
 std::vector<Cashier> listUsers(Database &db);
 SignIn login(Database &db, const std::string &username, const std::string &password);
 std::optional<User> userForToken(Database &db, const std::string &token);

@@ -7,6 +7,8 @@
 #include "shop.h"
 
 #include <array>
+#include <set>
+#include <thread>
 
 using fixture::Answer;
 using fixture::Backend;
@@ -457,6 +459,35 @@ private Q_SLOTS:
         QCOMPARE(next.status, 200);
         QCOMPARE(serialOf(next.body), serialOf(first.body) + 1);
         COMPARE_JSON(shop().get("pos/returns?saleno=" + draft.saleNo).body, Json::array());
+    }
+
+    void parallelReturnsNeverTakeBackAUnitTwice()
+    {
+        const Order o = order({{kCola, 4}});
+        QCOMPARE(shop().post("pos/generate-bill", billBody(o, 0, 0)).status, 200);
+        // Eight tills each take one of four units back at once: four credit notes, numbered
+        // without a gap or a repeat, and four refusals.
+        std::vector<Answer> answers(8);
+        std::vector<std::thread> tills;
+        for (size_t i = 0; i < answers.size(); ++i)
+            tills.emplace_back([&, i] {
+                answers[i] =
+                    giveBack(o.saleNo, Json::array({Json{{"service_id", 105}, {"qty", 1}}}));
+            });
+        for (auto &t : tills)
+            t.join();
+        std::set<int> serials;
+        int refused = 0;
+        for (const Answer &a : answers) {
+            if (a.status == 200)
+                serials.insert(serialOf(a.body));
+            else
+                refused += a.body.value("error", "") == "exceeds_sold" ? 1 : 100;
+        }
+        QCOMPARE(refused, 4);
+        QCOMPARE(serials.size(), size_t(4));
+        QCOMPARE(*serials.rbegin() - *serials.begin(), 3);
+        QVERIFY(listed(o.saleNo)["returned"] == "full");
     }
 
     void repeatedReturnActsOnce()
