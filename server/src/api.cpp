@@ -288,6 +288,10 @@ void applyChange(Context &c, const std::function<void(Context &)> &handler)
     try {
         handler(c);
     } catch (const ApiError &e) {
+        // A refusal for want of rights is not the key's answer: the same request may come again
+        // with a manager's approval. Rethrown, it undoes the key as well.
+        if (e.status() == 403)
+            throw;
         sendError(c.res, e);
     }
     storeAnswer(c.db, *keyed, {c.res.status, c.res.body}, now);
@@ -363,6 +367,120 @@ std::string saleNumber(const Json &body, const char *key)
     return requiredText(body, key, {32, false, true});
 }
 
+void requireManager(const Context &c, const char *what)
+{
+    if (c.user->role != "manager")
+        throw ApiError(403, "forbidden", std::string("only a manager can ") + what);
+}
+
+/// The signed-in cashier as a change sees them, with the approval the request carries.
+Actor actorOf(const Context &c, std::int64_t now)
+{
+    Actor actor;
+    actor.userId = c.user->id;
+    actor.manager = c.user->role == "manager";
+    // Only the digest is ever looked for, as with auth keys.
+    if (const std::string token = trimmed(c.req.get_header_value("X-Approval")); !token.empty())
+        actor.approvalDigest = tokenDigest(token);
+    actor.now = now;
+    return actor;
+}
+
+/// An amount sent as decimal text ("12.50"); nothing else is taken for one.
+std::int64_t moneyText(const Json &value, const std::string &what)
+{
+    if (!value.is_string())
+        badRequest(what + " must be an amount as text, such as \"12.50\"");
+    const auto paise = parseMoney(value.get<std::string>());
+    if (!paise)
+        badRequest(what + " must be an amount with at most two decimals, such as \"12.50\"");
+    return *paise;
+}
+
+std::vector<Tender> tendersOf(const Json &body)
+{
+    std::vector<Tender> out;
+    const auto it = body.find("tenders");
+    if (it == body.end() || it->is_null())
+        return out;
+    if (!it->is_array() || it->empty() || it->size() > 10)
+        badRequest("\"tenders\" must be a list of 1 to 10 tenders");
+    for (const Json &t : *it) {
+        if (!t.is_object())
+            badRequest("each tender must be an object");
+        Tender tender;
+        tender.type = requiredText(t, "type", {10});
+        if (tender.type != "cash" && tender.type != "card" && tender.type != "upi")
+            invalid("a tender's \"type\" must be cash, card or upi");
+        tender.amount =
+            moneyText(t.contains("amount") ? t["amount"] : Json(), "a tender's \"amount\"");
+        if (tender.amount <= 0)
+            invalid("a tender's \"amount\" must be more than zero");
+        tender.tendered = tender.amount;
+        if (t.contains("tendered") && !t["tendered"].is_null()) {
+            if (tender.type != "cash")
+                badRequest("only a cash tender has \"tendered\"");
+            tender.tendered = moneyText(t["tendered"], "a tender's \"tendered\"");
+        }
+        tender.ref = text(t, "ref", Need::Optional, {64}).value_or("");
+        out.push_back(std::move(tender));
+    }
+    return out;
+}
+
+/// A whole number of the given range, sent as a JSON integer or as digits.
+std::int64_t wholeNumber(const Json &object, const char *key, std::int64_t max)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        badRequest(std::string("the member \"") + key + "\" is missing");
+    std::int64_t value = 0;
+    if (it->is_number_integer())
+        value = it->get<std::int64_t>();
+    else if (it->is_string())
+        value = parseId(it->get<std::string>(), std::string("\"") + key + "\"", true);
+    else
+        badRequest(std::string("the member \"") + key + "\" must be a whole number");
+    if (value < 1 || value > max)
+        badRequest(std::string("\"") + key + "\" must lie between 1 and " + std::to_string(max));
+    return value;
+}
+
+ReturnInput returnInput(const Json &body)
+{
+    ReturnInput in;
+    in.saleNo = saleNumber(body, "saleno");
+    const auto lines = body.find("lines");
+    if (lines == body.end() || !lines->is_array() || lines->empty() ||
+        lines->size() > static_cast<size_t>(kMaxLinesPerOrder))
+        badRequest("\"lines\" must be a list of the lines to take back");
+    for (const Json &l : *lines) {
+        if (!l.is_object())
+            badRequest("each line to take back must be an object");
+        ReturnLine line{wholeNumber(l, "service_id", 999'999'999'999'999),
+                        wholeNumber(l, "qty", kMaxQuantity)};
+        for (const ReturnLine &seen : in.lines) {
+            if (seen.serviceId == line.serviceId)
+                badRequest("\"lines\" names item " + std::to_string(line.serviceId) + " twice");
+        }
+        in.lines.push_back(line);
+    }
+    in.reason = text(body, "reason", Need::Optional, {200, true}).value_or("");
+    in.refund = requiredText(body, "refund", {10});
+    return in;
+}
+
+/// A query parameter that names a document: present, not empty, printable, of bounded length.
+std::string documentParam(const Request &req, const char *name)
+{
+    if (!req.has_param(name))
+        badRequest(std::string("the query parameter \"") + name + "\" is missing");
+    const std::string value = req.get_param_value(name);
+    if (value.empty() || codePoints(value) > 32 || hasControl(value, false))
+        badRequest(std::string("\"") + name + "\" must be a document's number");
+    return value;
+}
+
 } // namespace
 
 bool decodeSegment(const std::string &raw, std::string &out)
@@ -406,9 +524,12 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
     };
 
     using Handler = std::function<void(Context &)>;
+    // `direct`: a signed-in change that runs outside pool.change() because it must not hold
+    // the write lock for long (checking a password) and is never replayed.
     const auto serve = [&pool, say, limit = settings.maxBodyBytes](
                            bool needsAuth, const Handler &handler, const Request &req,
-                           Response &res, const httplib::ContentReader *reader) {
+                           Response &res, const httplib::ContentReader *reader,
+                           bool direct = false) {
         // A body left unread (refused before reading, or too large) would be taken for the next
         // request on this connection: such a connection is closed after the answer.
         bool bodyUnread = declaresBody(req);
@@ -427,8 +548,8 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
                 ctx.body = readBody(req, *reader, limit);
                 bodyUnread = false;
             }
-            if (!reader || !ctx.user) {
-                handler(ctx); // reads and sign-in
+            if (!reader || !ctx.user || direct) {
+                handler(ctx); // reads, sign-in and approvals
             } else {
                 // A change is answered once it is committed. It may run more than once (a
                 // transaction the database ended for a deadlock runs again), so it keeps no
@@ -469,6 +590,12 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
         return [serve, needsAuth, handler](const Request &req, Response &res,
                                            const httplib::ContentReader &reader) {
             serve(needsAuth, handler, req, res, &reader);
+        };
+    };
+    const auto directRoute = [serve](Handler handler) {
+        return [serve, handler](const Request &req, Response &res,
+                                const httplib::ContentReader &reader) {
+            serve(true, handler, req, res, &reader, true);
         };
     };
     const std::string base = kApiBase;
@@ -521,13 +648,16 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
                    sendPage(c.res, listCategories(c.db, pageOf(c.req)));
                }));
     server.Post(base + "categories", changeRoute(true, [](Context &c) {
+                    requireManager(c, "change the catalogue");
                     sendJson(c.res, 201, createCategory(c.db, categoryInput(parseBody(c))));
                 }));
     server.Put(base + "categories/([^/]+)", changeRoute(true, [](Context &c) {
+                   requireManager(c, "change the catalogue");
                    const auto id = parseId(c.req.matches[1], "the category id");
                    sendJson(c.res, 200, updateCategory(c.db, id, categoryInput(parseBody(c))));
                }));
     server.Delete(base + "categories/([^/]+)", changeRoute(true, [](Context &c) {
+                      requireManager(c, "change the catalogue");
                       const auto id = parseId(c.req.matches[1], "the category id");
                       deleteCategory(c.db, id);
                       sendJson(c.res, 200, Json{{"deleted", true}, {"id", id}});
@@ -537,16 +667,19 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
     server.Get(base + "products",
                route(true, [](Context &c) { sendPage(c.res, listProducts(c.db, pageOf(c.req))); }));
     server.Post(base + "products", changeRoute(true, [](Context &c) {
+                    requireManager(c, "change the catalogue");
                     const Json product = createProduct(c.db, productInput(parseBody(c), false));
                     sendJson(c.res, 201, Json::array({product}));
                 }));
     server.Put(base + "products/([^/]+)", changeRoute(true, [](Context &c) {
+                   requireManager(c, "change the catalogue");
                    const auto id = parseId(c.req.matches[1], "the product id");
                    const Json product = updateProduct(c.db, id, productInput(parseBody(c), true));
                    sendJson(c.res, 200, Json::array({product}));
                }));
     server.Delete(
         base + "products/([^/]+)", changeRoute(true, [](Context &c) {
+            requireManager(c, "change the catalogue");
             const auto configId = parseId(c.req.matches[1], "the config product id");
             deleteProduct(c.db, configId);
             sendJson(c.res, 200, Json{{"deleted", true}, {"config_product_id", configId}});
@@ -614,7 +747,10 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
             in.buyerGstin = rawText(body, "buyer_gstin");
             in.buyerName = text(body, "buyer_name", Need::Optional, {100}).value_or("");
             in.buyerAddress = text(body, "buyer_address", Need::Optional, {300, true}).value_or("");
-            sendJson(c.res, 200, generateBill(c.db, in, clock()));
+            in.tenders = tendersOf(body);
+            if (body.contains("discount_amount") && !body["discount_amount"].is_null())
+                in.discountAmount = moneyText(body["discount_amount"], "\"discount_amount\"");
+            sendJson(c.res, 200, generateBill(c.db, in, actorOf(c, clock())));
         }));
     server.Post(base + "pos/cancel-order", changeRoute(true, [](Context &c) {
                     const Json body = parseBody(c);
@@ -628,9 +764,12 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
                route(true, [](Context &c) { sendJson(c.res, 200, shopJson(shopFacts(c.db))); }));
     // What this server offers beyond the base routes, one member per feature, so a till can
     // tell an older server from a newer one before it offers what the server cannot do.
-    server.Get(base + "pos/capabilities", route(true, [](Context &c) {
-                   sendJson(c.res, 200, Json{{"invoice", true}});
-               }));
+    server.Get(
+        base + "pos/capabilities", route(true, [](Context &c) {
+            sendJson(
+                c.res, 200,
+                Json{{"invoice", true}, {"tenders", true}, {"returns", true}, {"roles", true}});
+        }));
     server.Get(base + "pos/invoice", route(true, [](Context &c) {
                    if (!c.req.has_param("saleno"))
                        badRequest("the query parameter \"saleno\" is missing");
@@ -642,6 +781,65 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
                    c.res.set_content(invoiceDocument(c.db, saleNo),
                                      "application/json; charset=utf-8");
                }));
+
+    // --- returns and approvals --------------------------------------------------------------
+    server.Post(base + "pos/return", changeRoute(true, [clock](Context &c) {
+                    const ReturnInput in = returnInput(parseBody(c));
+                    c.res.status = 200;
+                    c.res.set_content(returnGoods(c.db, in, actorOf(c, clock())),
+                                      "application/json; charset=utf-8");
+                }));
+    server.Get(base + "pos/returns", route(true, [](Context &c) {
+                   c.res.status = 200;
+                   c.res.set_content(creditNotesOf(c.db, documentParam(c.req, "saleno")),
+                                     "application/json; charset=utf-8");
+               }));
+    server.Get(base + "pos/credit-note", route(true, [](Context &c) {
+                   c.res.status = 200;
+                   c.res.set_content(creditNoteDocument(c.db, documentParam(c.req, "no")),
+                                     "application/json; charset=utf-8");
+               }));
+    // Never replayed for an Idempotency-Key, as sign-in is not: the answer holds a token that
+    // is kept only as a digest. A repeat makes another approval, which expires unused.
+    server.Post(
+        base + "pos/approve", directRoute([&guard, say, clock](Context &c) {
+            const Json body = parseBody(c);
+            const std::string contact = requiredText(body, "contact", {100, false, true});
+            const std::string password = requiredText(body, "password", {1024});
+            const std::string action = requiredText(body, "action", {10});
+            if (action != "discount" && action != "return")
+                invalid("\"action\" must be discount or return");
+            const std::string who = "manager " + printable(contact) + " for cashier " +
+                                    printable(c.user->contact) + " from " + c.req.remote_addr;
+            const auto now = SignInGuard::Clock::now();
+            if (const auto minutes = guard.blockedMinutes(contact, c.req.remote_addr, now)) {
+                say("approval refused, too many attempts: " + who);
+                c.res.set_header("Retry-After", std::to_string(*minutes * 60));
+                throw ApiError(429, "too_many_attempts",
+                               "Too many attempts. Try again in " + std::to_string(*minutes) +
+                                   " minutes.");
+            }
+            signInSlots.acquire();
+            Approval result;
+            try {
+                result = approve(c.db, contact, password, action, c.user->id, clock());
+            } catch (...) {
+                signInSlots.release();
+                throw;
+            }
+            signInSlots.release();
+            say("approval of " + action + " " + result.outcome + ": " + who);
+            if (result.wrongCredentials) {
+                guard.recordFailure(contact, c.req.remote_addr, now);
+                throw ApiError(403, "approval_refused", "Wrong contact or password.");
+            }
+            if (!result.ok)
+                throw ApiError(403, "approval_refused",
+                               "Only an active manager's account can approve.");
+            guard.recordSuccess(contact);
+            sendJson(c.res, 200,
+                     Json{{"approval", result.token}, {"expires_in", kApprovalSeconds}});
+        }));
 
     // Any other change is refused without reading its body, which could be of any size.
     const auto noRoute = [](const Request &req, Response &res, const httplib::ContentReader &) {

@@ -2,6 +2,7 @@
 
 #include "auth.h"
 #include "copy_shop.h"
+#include "invoice.h"
 #include "schema.h"
 #include "shop.h"
 #include "sqlite_database.h"
@@ -21,9 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char *kCommandUsage = R"(commands (each works on the database named by --db):
-  cashier add CONTACT [--name NAME]   create a cashier; the password is read from the terminal
-                                      or from standard input, never from the command line
+  cashier add CONTACT [--name NAME] [--role cashier|manager]
+                                      create an account (a cashier unless --role manager); the
+                                      password is read from the terminal or from standard
+                                      input, never from the command line
   cashier passwd CONTACT              set a new password; ends the cashier's signed-in tills
+  cashier role CONTACT cashier|manager
+                                      change what the account may do, at its next request
   cashier list                        list the cashiers
   cashier disable CONTACT             refuse the cashier's sign-ins and end their signed-in tills
   backup TARGET                       copy the database to TARGET, also while the server runs
@@ -32,9 +37,12 @@ constexpr const char *kCommandUsage = R"(commands (each works on the database na
                                       (postgresql://user@host:port/dbname) and check the copy
   shop set [--name NAME] [--address ADDRESS] [--gstin GSTIN] [--state-code NN]
            [--invoice-prefix P] [--composition | --no-composition] [--timezone AREA/CITY]
+           [--upi-id NAME@BANK] [--cashier-max-discount PERCENT]
                                       change them (name and address are needed the first
                                       time); options left out keep their value, --gstin ""
-                                      removes the GSTIN. The next invoice uses them.
+                                      removes the GSTIN, --upi-id "" the UPI ID. A cashier
+                                      gives at most --cashier-max-discount (10 at first)
+                                      without a manager's approval. The next invoice uses them.
 )";
 
 bool isContact(const std::string &text)
@@ -97,21 +105,39 @@ int cashier(const std::string &location, const std::vector<std::string> &args,
     if (verb == "list" && args.size() == 2) {
         for (const Cashier &c : listUsers(db))
             out << c.contact << "\t" << c.name << "\t" << (c.disabled ? "disabled" : "active")
-                << "\t" << c.signedInTills << " signed-in till(s)\tsince " << c.createdAt << "\n";
+                << "\t" << c.signedInTills << " signed-in till(s)\tsince " << c.createdAt << "\t"
+                << c.role << "\n";
         return 0;
     }
     if (args.size() < 3 || !isContact(args[2]))
         return 2;
     const std::string &contact = args[2];
-    if (verb == "add" && (args.size() == 3 || (args.size() == 5 && args[3] == "--name"))) {
-        const std::string name = args.size() == 5 ? args[4] : "cashier";
-        createUser(db, name, contact, "", readPassword(source));
-        out << "added cashier " << contact << "\n";
+    if (verb == "add") {
+        std::string name = "cashier";
+        // Least rights unless said otherwise: a manager is made on purpose.
+        std::string role = "cashier";
+        for (size_t i = 3; i < args.size(); i += 2) {
+            if (i + 1 >= args.size())
+                return 2;
+            if (args[i] == "--name")
+                name = args[i + 1];
+            else if (args[i] == "--role" && isRole(args[i + 1]))
+                role = args[i + 1];
+            else
+                return 2;
+        }
+        createUser(db, name, contact, "", readPassword(source), role);
+        out << "added " << role << " " << contact << "\n";
         return 0;
     }
     if (verb == "passwd" && args.size() == 3) {
         setPassword(db, contact, readPassword(source));
         out << "changed the password of " << contact << "; their tills must sign in again\n";
+        return 0;
+    }
+    if (verb == "role" && args.size() == 4 && isRole(args[3])) {
+        setRole(db, contact, args[3]);
+        out << contact << " is now a " << args[3] << "\n";
         return 0;
     }
     if (verb == "disable" && args.size() == 3) {
@@ -134,6 +160,8 @@ void printShop(const ShopFacts &facts, std::ostream &out)
         << "invoice prefix  " << facts.invoicePrefix << "\n"
         << "composition     " << (facts.composition ? "yes" : "no") << "\n"
         << "time zone       " << facts.timezone << "\n"
+        << "upi id          " << (facts.upiId.empty() ? "(none)" : facts.upiId) << "\n"
+        << "cashier discount up to " << shortRate(facts.cashierMaxDiscountBp) << " %\n"
         << "documents       " << (facts.chargesGst() ? "tax invoices" : "bills of supply") << "\n";
 }
 
@@ -159,7 +187,10 @@ int shop(const std::string &location, const std::vector<std::string> &args, std:
                                             : option == "--state-code"     ? &change.stateCode
                                             : option == "--invoice-prefix" ? &change.invoicePrefix
                                             : option == "--timezone"       ? &change.timezone
-                                                                           : nullptr;
+                                            : option == "--upi-id"         ? &change.upiId
+                                            : option == "--cashier-max-discount"
+                                                ? &change.cashierMaxDiscount
+                                                : nullptr;
         if (!field || i + 1 >= args.size())
             return 2;
         *field = args[++i];

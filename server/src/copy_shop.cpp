@@ -14,16 +14,16 @@ namespace tillwise {
 namespace {
 
 // Every table of the shop, each after the tables it refers to. SQLite's search index is left
-// behind: PostgreSQL searches with its own.
+// behind: PostgreSQL searches with its own. So are managers' approvals, good for two minutes.
 constexpr const char *kTables[] = {
-    "users",    "sessions",   "categories",       "units", "products",         "customers",
-    "sales",    "sale_lines", "idempotency_keys", "shop",  "invoice_counters", "invoices",
-    "counters",
+    "users",    "sessions",     "categories",        "units", "products",         "customers",
+    "sales",    "sale_lines",   "idempotency_keys",  "shop",  "invoice_counters", "invoices",
+    "counters", "credit_notes", "credit_note_lines",
 };
 
 // Tables whose ids PostgreSQL hands out: its counter of ids continues after the copied ones.
-constexpr const char *kNumberedTables[] = {"users",     "categories", "units",     "products",
-                                           "customers", "sales",      "sale_lines"};
+constexpr const char *kNumberedTables[] = {"users",     "categories", "units",      "products",
+                                           "customers", "sales",      "sale_lines", "credit_notes"};
 
 /// What must agree between the file and the copy: rows of every table and every stored amount.
 struct Check
@@ -44,6 +44,9 @@ std::vector<Check> checks()
         {"sales", "total_paise"},
         {"sale_lines", "quantity * price_paise"},
         {"products", "price_paise"},
+        {"credit_notes", "total_paise"},
+        {"credit_notes", "tax_paise"},
+        {"credit_note_lines", "amount_paise - discount_paise"},
     };
     for (const auto &[table, amount] : amounts)
         out.push_back({std::string("sum of ") + table + "." + amount,

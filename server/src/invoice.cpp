@@ -133,7 +133,41 @@ std::vector<std::int64_t> shareDiscount(std::int64_t discount,
     return shares;
 }
 
+TaxedLine taxLine(std::int64_t amount, std::int64_t discount, std::int64_t rateBp, Supply supply)
+{
+    TaxedLine t;
+    t.amount = amount;
+    t.discount = discount;
+    const std::int64_t value = amount - discount;
+    if (supply == Supply::Untaxed) {
+        t.taxable = value;
+        return t;
+    }
+    t.rateBp = rateBp;
+    // The price includes the tax: the taxable value is the part of it below 100 + rate.
+    const __int128 num = static_cast<__int128>(value) * 10000;
+    const __int128 den = 10000 + t.rateBp;
+    t.taxable = static_cast<std::int64_t>((num + den / 2) / den);
+    const std::int64_t tax = value - t.taxable;
+    if (supply == Supply::InterState) {
+        t.igst = tax;
+    } else {
+        t.cgst = tax - tax / 2; // the odd paisa goes to CGST
+        t.sgst = tax / 2;
+    }
+    return t;
+}
+
 TaxedOrder taxOrder(const std::vector<LineFacts> &lines, std::int64_t discountBp, Supply supply)
+{
+    std::int64_t subTotal = 0;
+    for (const LineFacts &l : lines)
+        subTotal += l.quantity * l.unitPrice;
+    return taxOrderWithDiscount(lines, discountOf(subTotal, discountBp), supply);
+}
+
+TaxedOrder taxOrderWithDiscount(const std::vector<LineFacts> &lines, std::int64_t discount,
+                                Supply supply)
 {
     TaxedOrder order;
     std::vector<std::int64_t> amounts;
@@ -142,29 +176,10 @@ TaxedOrder taxOrder(const std::vector<LineFacts> &lines, std::int64_t discountBp
         amounts.push_back(l.quantity * l.unitPrice);
         order.totals.subTotal += amounts.back();
     }
-    order.totals.discount = discountOf(order.totals.subTotal, discountBp);
+    order.totals.discount = discount;
     const std::vector<std::int64_t> shares = shareDiscount(order.totals.discount, amounts);
     for (size_t i = 0; i < lines.size(); ++i) {
-        TaxedLine t;
-        t.amount = amounts[i];
-        t.discount = shares[i];
-        const std::int64_t value = t.amount - t.discount;
-        if (supply == Supply::Untaxed) {
-            t.taxable = value;
-        } else {
-            t.rateBp = lines[i].rateBp;
-            // The price includes the tax: the taxable value is the part of it below 100 + rate.
-            const __int128 num = static_cast<__int128>(value) * 10000;
-            const __int128 den = 10000 + t.rateBp;
-            t.taxable = static_cast<std::int64_t>((num + den / 2) / den);
-            const std::int64_t tax = value - t.taxable;
-            if (supply == Supply::InterState) {
-                t.igst = tax;
-            } else {
-                t.cgst = tax - tax / 2; // the odd paisa goes to CGST
-                t.sgst = tax / 2;
-            }
-        }
+        const TaxedLine t = taxLine(amounts[i], shares[i], lines[i].rateBp, supply);
         order.totals.taxable += t.taxable;
         order.totals.cgst += t.cgst;
         order.totals.sgst += t.sgst;
@@ -172,6 +187,15 @@ TaxedOrder taxOrder(const std::vector<LineFacts> &lines, std::int64_t discountBp
         order.lines.push_back(t);
     }
     return order;
+}
+
+TaxedLine partOfLine(std::int64_t unitPrice, std::int64_t value, std::int64_t sold,
+                     std::int64_t quantity, std::int64_t rateBp, Supply supply)
+{
+    const std::int64_t amount = unitPrice * quantity;
+    const auto part = static_cast<std::int64_t>(
+        (static_cast<__int128>(value) * quantity * 2 + sold) / (static_cast<__int128>(sold) * 2));
+    return taxLine(amount, amount - part, rateBp, supply);
 }
 
 std::string amountInWords(std::int64_t paise)
@@ -211,6 +235,14 @@ std::string invoiceNumber(const std::string &prefix, const std::string &financia
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%06lld", static_cast<long long>(serial));
     return prefix + financialYear + "/" + buffer;
+}
+
+std::string creditNoteNumber(const std::string &prefix, const std::string &financialYear,
+                             std::int64_t serial)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%04lld", static_cast<long long>(serial));
+    return prefix + "CN" + financialYear + "/" + buffer;
 }
 
 } // namespace tillwise

@@ -68,6 +68,20 @@ enum class Supply
 /// `discountBp` hundredths of a percent.
 TaxedOrder taxOrder(const std::vector<LineFacts> &lines, std::int64_t discountBp, Supply supply);
 
+/// The same after a discount of `discount` paise (at most the subtotal), shared the same way.
+TaxedOrder taxOrderWithDiscount(const std::vector<LineFacts> &lines, std::int64_t discount,
+                                Supply supply);
+
+/// One line's tax: `amount` less its `discount` share is the value, which includes GST at
+/// `rateBp`.
+TaxedLine taxLine(std::int64_t amount, std::int64_t discount, std::int64_t rateBp, Supply supply);
+
+/// The figures of `quantity` of the `sold` units of an invoiced line (`value`: its amount after
+/// its discount share): value × quantity ÷ sold, rounded, taxed as the invoice taxed the line.
+/// All `sold` units give back the line's own figures.
+TaxedLine partOfLine(std::int64_t unitPrice, std::int64_t value, std::int64_t sold,
+                     std::int64_t quantity, std::int64_t rateBp, Supply supply);
+
 /// "Rupees One Lakh Twelve Thousand Fifty and Fifty Paise Only", in Indian numbering.
 std::string amountInWords(std::int64_t paise);
 
@@ -83,5 +97,10 @@ inline constexpr size_t kMaxInvoiceNumberLength = 16;
 /// `<prefix><financial year>/<serial, at least six digits>`.
 std::string invoiceNumber(const std::string &prefix, const std::string &financialYear,
                           std::int64_t serial);
+
+/// `<prefix>CN<financial year>/<serial, at least four digits>`: four, so that a five-character
+/// prefix still fits the sixteen characters.
+std::string creditNoteNumber(const std::string &prefix, const std::string &financialYear,
+                             std::int64_t serial);
 
 } // namespace tillwise

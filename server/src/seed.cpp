@@ -216,7 +216,9 @@ void seedDemoShop(Database &db)
             bill.discountTotal = discount;
             bill.discountPercent = s.discount;
             bill.pay = s.pay;
-            generateBill(db, bill, unixSeconds());
+            Actor owner; // the shop's own manager
+            owner.now = unixSeconds();
+            generateBill(db, bill, owner);
         }
     }
     // Customers who have not bought yet still show up as suggestions.

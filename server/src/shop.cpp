@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "invoice.h"
+#include "money.h"
 #include "text.h"
 
 #include <algorithm>
@@ -47,6 +48,23 @@ std::string upper(std::string s)
     return s;
 }
 
+/// A UPI ID (virtual payment address) as the payment apps accept it: a handle of letters,
+/// digits, '.', '-' and '_', an '@' and the bank's letters. It goes into a QR code's URL, so
+/// nothing else may pass.
+bool isUpiId(const std::string &id)
+{
+    const size_t at = id.find('@');
+    if (at == std::string::npos || at < 2 || at > 256 || id.size() - at - 1 < 2 ||
+        id.size() - at - 1 > 64)
+        return false;
+    const std::string handle = id.substr(0, at);
+    const std::string bank = id.substr(at + 1);
+    return handle.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                    "0123456789.-_") == std::string::npos &&
+           bank.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
+               std::string::npos;
+}
+
 bool isStateCode(const std::string &code)
 {
     return code.size() == 2 && code.find_first_not_of("0123456789") == std::string::npos &&
@@ -59,7 +77,7 @@ ShopFacts shopFacts(Database &db)
 {
     ShopFacts facts;
     auto st = db.prepare("SELECT name, address, gstin, state_code, invoice_prefix, composition,"
-                         " timezone FROM shop WHERE id = 1");
+                         " timezone, upi_id, cashier_max_discount_bp FROM shop WHERE id = 1");
     if (st.step()) {
         facts.name = st.text(0);
         facts.address = st.text(1);
@@ -68,6 +86,8 @@ ShopFacts shopFacts(Database &db)
         facts.invoicePrefix = st.text(4);
         facts.composition = st.integer(5) != 0;
         facts.timezone = st.text(6);
+        facts.upiId = st.text(7);
+        facts.cashierMaxDiscountBp = st.integer(8);
     }
     return facts;
 }
@@ -132,15 +152,32 @@ ShopFacts changeShop(Database &db, const ShopChange &change)
         facts.timezone = *change.timezone;
     }
 
+    if (change.upiId) {
+        const std::string id = trim(*change.upiId);
+        if (!id.empty() && !isUpiId(id))
+            refuse("\"" + id + "\" is not a UPI ID such as name@bank");
+        facts.upiId = id;
+    }
+    if (change.cashierMaxDiscount) {
+        const auto bp = parseRate(trim(*change.cashierMaxDiscount));
+        if (!bp)
+            refuse("the cashier's largest discount must be a percentage from 0 to 100 with at"
+                   " most two decimals");
+        facts.cashierMaxDiscountBp = *bp;
+    }
+
     auto st = db.prepare(
         "INSERT INTO shop (id, name, address, gstin, state_code, invoice_prefix, composition,"
-        " timezone, updated_at) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET"
+        " timezone, upi_id, cashier_max_discount_bp, updated_at)"
+        " VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET"
         " name = excluded.name, address = excluded.address, gstin = excluded.gstin,"
         " state_code = excluded.state_code, invoice_prefix = excluded.invoice_prefix,"
         " composition = excluded.composition, timezone = excluded.timezone,"
+        " upi_id = excluded.upi_id, cashier_max_discount_bp = excluded.cashier_max_discount_bp,"
         " updated_at = excluded.updated_at");
     st.with(facts.name, facts.address, facts.gstin, facts.stateCode, facts.invoicePrefix,
-            facts.composition ? 1 : 0, facts.timezone, utcTimestamp());
+            facts.composition ? 1 : 0, facts.timezone, facts.upiId, facts.cashierMaxDiscountBp,
+            utcTimestamp());
     st.run();
     tx.commit();
     return facts;
@@ -168,7 +205,9 @@ Json shopJson(const ShopFacts &facts)
                 {"state_code", facts.stateCode},
                 {"invoice_prefix", facts.invoicePrefix},
                 {"composition", facts.composition},
-                {"timezone", facts.timezone}};
+                {"timezone", facts.timezone},
+                {"upi_id", facts.upiId},
+                {"cashier_max_discount", shortRate(facts.cashierMaxDiscountBp)}};
 }
 
 void seedDemoShopFacts(Database &db)

@@ -4,6 +4,7 @@
 #include "store.h"
 #include "timezone.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct ShopFacts
     std::string invoicePrefix;
     bool composition = false;
     std::string timezone = "Asia/Kolkata";
+    std::string upiId; // empty: the tills offer no UPI QR code
+    /// The largest discount a cashier may give without a manager's approval.
+    std::int64_t cashierMaxDiscountBp = 1000;
 
     /// A shop without a GSTIN, or under the composition scheme, may not charge GST: it issues
     /// bills of supply.
@@ -30,7 +34,8 @@ struct ShopFacts
 /// Options of `shop set`; what is absent keeps its value.
 struct ShopChange
 {
-    std::optional<std::string> name, address, gstin, stateCode, invoicePrefix, timezone;
+    std::optional<std::string> name, address, gstin, stateCode, invoicePrefix, timezone, upiId;
+    std::optional<std::string> cashierMaxDiscount; // a percentage as typed: "10", "12.5"
     std::optional<bool> composition;
 };
 

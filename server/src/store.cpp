@@ -275,25 +275,9 @@ struct InvoiceHeader
     std::string buyerGstin, buyerName, buyerAddress;
 };
 
-Json invoiceJson(const InvoiceHeader &head, const ShopFacts &shop,
-                 const std::vector<LineFacts> &lines, const TaxedOrder &taxed)
+/// The lines, HSN summary, totals and total in words of a document (invoice or credit note).
+void appendFigures(Json &out, const std::vector<LineFacts> &lines, const TaxedOrder &taxed)
 {
-    Json out{{"kind", head.kind},
-             {"invoice_no", head.number},
-             {"invoice_date", head.date},
-             {"sale_no", head.saleNo},
-             {"pay", head.pay},
-             {"seller", Json{{"name", shop.name},
-                             {"address", shop.address},
-                             {"gstin", shop.gstin},
-                             {"state_code", shop.stateCode}}}};
-    if (head.buyerGstin.empty() && head.buyerName.empty() && head.buyerAddress.empty())
-        out["buyer"] = nullptr;
-    else
-        out["buyer"] = Json{
-            {"gstin", head.buyerGstin}, {"name", head.buyerName}, {"address", head.buyerAddress}};
-    out["place_of_supply"] = head.placeOfSupply;
-
     struct Group
     {
         std::string hsn;
@@ -343,6 +327,46 @@ Json invoiceJson(const InvoiceHeader &head, const ShopFacts &shop,
              {"sgst", formatMoney(sum.sgst)},          {"igst", formatMoney(sum.igst)},
              {"total", formatMoney(sum.total())}};
     out["total_in_words"] = amountInWords(sum.total());
+}
+
+Json tendersJson(const std::vector<Tender> &tenders)
+{
+    Json out = Json::array();
+    for (const Tender &t : tenders) {
+        Json tender{{"type", t.type}, {"amount", formatMoney(t.amount)}};
+        if (t.type == "cash") {
+            tender["tendered"] = formatMoney(t.tendered);
+            tender["change"] = formatMoney(t.tendered - t.amount);
+        }
+        if (!t.ref.empty())
+            tender["ref"] = t.ref;
+        out.push_back(std::move(tender));
+    }
+    return out;
+}
+
+Json invoiceJson(const InvoiceHeader &head, const ShopFacts &shop,
+                 const std::vector<LineFacts> &lines, const TaxedOrder &taxed,
+                 const std::vector<Tender> &tenders)
+{
+    Json out{{"kind", head.kind},
+             {"invoice_no", head.number},
+             {"invoice_date", head.date},
+             {"sale_no", head.saleNo},
+             {"pay", head.pay},
+             {"tenders", tendersJson(tenders)},
+             {"seller", Json{{"name", shop.name},
+                             {"address", shop.address},
+                             {"gstin", shop.gstin},
+                             {"state_code", shop.stateCode}}}};
+    if (head.buyerGstin.empty() && head.buyerName.empty() && head.buyerAddress.empty())
+        out["buyer"] = nullptr;
+    else
+        out["buyer"] = Json{
+            {"gstin", head.buyerGstin}, {"name", head.buyerName}, {"address", head.buyerAddress}};
+    out["place_of_supply"] = head.placeOfSupply;
+
+    appendFigures(out, lines, taxed);
     return out;
 }
 
@@ -436,8 +460,11 @@ bool hasUsers(Database &db)
 }
 
 std::int64_t createUser(Database &db, const std::string &username, const std::string &contact,
-                        const std::string &email, const std::string &password)
+                        const std::string &email, const std::string &password,
+                        const std::string &role)
 {
+    if (!isRole(role))
+        throw ApiError(422, "invalid", "the role must be cashier or manager");
     if (const std::string problem = passwordProblem(password); !problem.empty())
         throw ApiError(422, "invalid", problem);
     const std::string hash = hashPassword(password);
@@ -446,9 +473,9 @@ std::int64_t createUser(Database &db, const std::string &username, const std::st
     existing.with(contact);
     if (existing.step())
         throw ApiError(409, "duplicate", "a cashier with the contact " + contact + " exists");
-    auto st = db.prepare("INSERT INTO users (username, contact, email, password_hash)"
-                         " VALUES (?, ?, ?, ?) RETURNING id");
-    st.with(username, contact, email, hash);
+    auto st = db.prepare("INSERT INTO users (username, contact, email, password_hash, role)"
+                         " VALUES (?, ?, ?, ?, ?) RETURNING id");
+    st.with(username, contact, email, hash, role);
     const std::int64_t id = *st.firstInteger();
     tx.commit();
     return id;
@@ -501,14 +528,26 @@ void disableUser(Database &db, const std::string &contact)
     tx.commit();
 }
 
+void setRole(Database &db, const std::string &contact, const std::string &role)
+{
+    if (!isRole(role))
+        throw ApiError(422, "invalid", "the role must be cashier or manager");
+    Transaction tx(db);
+    auto st = db.prepare("UPDATE users SET role = ? WHERE id = ?");
+    st.with(role, userIdByContact(db, contact));
+    st.run();
+    tx.commit();
+}
+
 std::vector<Cashier> listUsers(Database &db)
 {
     std::vector<Cashier> out;
     auto st = db.prepare("SELECT contact, username, disabled, created_at,"
-                         " (SELECT COUNT(*) FROM sessions s WHERE s.user_id = u.id)"
+                         " (SELECT COUNT(*) FROM sessions s WHERE s.user_id = u.id), role"
                          " FROM users u ORDER BY id");
     while (st.step())
-        out.push_back({st.text(0), st.text(1), st.integer(2) != 0, st.text(3), st.integer(4)});
+        out.push_back(
+            {st.text(0), st.text(1), st.integer(2) != 0, st.text(3), st.integer(4), st.text(5)});
     return out;
 }
 
@@ -520,13 +559,13 @@ SignIn login(Database &db, const std::string &username, const std::string &passw
     {
         // Cashiers sign in with their contact number; the user name works as well.
         auto st = db.prepare("SELECT id, username, contact, email, profile_pic, password_hash,"
-                             " disabled FROM users WHERE contact = ? OR username = ?"
+                             " disabled, role FROM users WHERE contact = ? OR username = ?"
                              " ORDER BY id LIMIT 1");
         st.with(username, username);
         if (!st.step())
             return {401, Json{{"msg", "No cashier is registered with this contact."}}, false,
                     "unknown contact"};
-        user = {st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4)};
+        user = {st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(7)};
         hash = st.text(5);
         disabled = st.integer(6) != 0;
     }
@@ -547,7 +586,8 @@ SignIn login(Database &db, const std::string &username, const std::string &passw
                  {"contact", user.contact},
                  {"email", user.email},
                  {"username", user.username},
-                 {"profilePic", user.profilePic}},
+                 {"profilePic", user.profilePic},
+                 {"role", user.role}},
             true, "signed in"};
 }
 
@@ -556,7 +596,7 @@ std::optional<User> userForToken(Database &db, const std::string &token)
     const std::string digest = tokenDigest(token);
     const std::int64_t now = unixSeconds();
     auto st = db.prepare("SELECT u.id, u.username, u.contact, u.email, u.profile_pic,"
-                         " s.last_used_at FROM sessions s JOIN users u ON u.id = s.user_id"
+                         " s.last_used_at, u.role FROM sessions s JOIN users u ON u.id = s.user_id"
                          " WHERE s.token_digest = ? AND u.disabled = 0");
     st.with(digest);
     if (!st.step())
@@ -564,7 +604,7 @@ std::optional<User> userForToken(Database &db, const std::string &token)
     const std::int64_t lastUsed = st.integer(5);
     if (now - lastUsed > kSessionIdleSeconds)
         return std::nullopt;
-    User user{st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4)};
+    User user{st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(6)};
     if (now - lastUsed > kSessionTouchSeconds) {
         auto touch = db.prepare("UPDATE sessions SET last_used_at = ? WHERE token_digest = ?");
         touch.with(now, digest);
@@ -572,6 +612,55 @@ std::optional<User> userForToken(Database &db, const std::string &token)
     }
     return user;
 }
+
+Approval approve(Database &db, const std::string &contact, const std::string &password,
+                 const std::string &action, std::int64_t cashierId, std::int64_t now)
+{
+    std::int64_t managerId = 0;
+    {
+        auto st =
+            db.prepare("SELECT id, password_hash, disabled, role FROM users WHERE contact = ?");
+        st.with(contact);
+        if (!st.step())
+            return {false, true, {}, "unknown contact"};
+        // The hash is checked before anything else is told, so that the answer gives away
+        // nothing about an account to someone without its password.
+        if (!verifyPassword(st.text(1), password))
+            return {false, true, {}, "wrong password"};
+        if (st.integer(2) != 0)
+            return {false, false, {}, "disabled account"};
+        if (st.text(3) != "manager")
+            return {false, false, {}, "not a manager"};
+        managerId = st.integer(0);
+    }
+    Transaction tx(db);
+    auto old = db.prepare("DELETE FROM approvals WHERE expires_at < ?");
+    old.with(now);
+    old.run();
+    Approval out{true, false, newToken(), "approved"};
+    auto st = db.prepare("INSERT INTO approvals (token_digest, action, cashier_id, manager_id,"
+                         " expires_at) VALUES (?, ?, ?, ?, ?)");
+    st.with(tokenDigest(out.token), action, cashierId, managerId, now + kApprovalSeconds);
+    st.run();
+    tx.commit();
+    return out;
+}
+
+namespace {
+
+/// Spends the approval the request carries, in the change's own transaction: should the change
+/// fail, the approval is still good. True when there was one for this cashier and action.
+bool spendApproval(Database &db, const Actor &actor, const char *action)
+{
+    if (actor.approvalDigest.empty())
+        return false;
+    auto st = db.prepare("DELETE FROM approvals WHERE token_digest = ? AND action = ?"
+                         " AND cashier_id = ? AND expires_at >= ? RETURNING manager_id");
+    st.with(actor.approvalDigest, action, actor.userId, actor.now);
+    return st.firstInteger().has_value();
+}
+
+} // namespace
 
 // --- catalogue --------------------------------------------------------------------------------
 
@@ -839,12 +928,25 @@ Json addLineByBarcode(Database &db, const std::string &saleNo, const std::string
     return answer;
 }
 
-Json generateBill(Database &db, const BillInput &input, std::int64_t now)
+Json generateBill(Database &db, const BillInput &input, const Actor &actor)
 {
     if (!(input.discountPercent >= 0 && input.discountPercent <= 100))
         throw ApiError(422, "invalid", "\"discountpercent\" must lie between 0 and 100");
-    if (input.pay != "cash" && input.pay != "card" && input.pay != "upi")
-        throw ApiError(422, "invalid", "\"pay\" must be cash, card or upi");
+    if (input.tenders.empty()) {
+        if (input.pay != "cash" && input.pay != "card" && input.pay != "upi")
+            throw ApiError(422, "invalid", "\"pay\" must be cash, card or upi");
+    } else {
+        const std::string pay = input.tenders.size() == 1 ? input.tenders[0].type : "split";
+        if (input.pay != pay)
+            throw ApiError(422, "invalid", "\"pay\" must be \"" + pay + "\" for the tenders sent");
+        for (const Tender &t : input.tenders) {
+            if (t.type == "cash" && t.tendered < t.amount)
+                throw ApiError(400, "tendered_short",
+                               "the cash handed over (" + formatMoney(t.tendered) +
+                                   ") is less than its part of the bill (" + formatMoney(t.amount) +
+                                   ")");
+        }
+    }
     std::string buyerGstin = input.buyerGstin;
     for (char &c : buyerGstin)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -875,6 +977,14 @@ Json generateBill(Database &db, const BillInput &input, std::int64_t now)
     const std::vector<LineFacts> lines = linesOf(db, sale.id);
     if (lines.empty())
         throw ApiError(409, "empty", "an order without lines cannot be billed");
+    if (input.discountAmount) {
+        if (*input.discountAmount > subTotal)
+            throw ApiError(422, "invalid",
+                           "\"discount_amount\" is more than the subtotal, " +
+                               formatMoney(subTotal));
+        discount = *input.discountAmount;
+        total = subTotal - discount;
+    }
     // The figures arrive as JSON numbers, and a till may have worked them out unrounded (the
     // discount of 45.25 at 10 % as 4.525); anything further off than a paisa means it billed a
     // different order than the one stored (a stale screen). What is stored, and answered, is
@@ -890,10 +1000,35 @@ Json generateBill(Database &db, const BillInput &input, std::int64_t now)
                            formatMoney(subTotal) + ", discount " + formatMoney(discount) +
                            ", total " + formatMoney(total) + ")");
 
+    const ShopFacts shop = shopFacts(db);
+    if (!actor.manager) {
+        // A fixed amount is held against the limit as the percent it comes to, unrounded.
+        const bool overLimit = input.discountAmount
+                                   ? static_cast<__int128>(discount) * 10000 >
+                                         static_cast<__int128>(shop.cashierMaxDiscountBp) * subTotal
+                                   : discountBp > shop.cashierMaxDiscountBp;
+        if (overLimit && !spendApproval(db, actor, "discount"))
+            throw ApiError(403, "forbidden",
+                           "a discount above " + shortRate(shop.cashierMaxDiscountBp) +
+                               " % needs a manager's approval");
+    }
+
+    std::vector<Tender> tenders = input.tenders;
+    if (tenders.empty()) {
+        tenders.push_back({input.pay, total, total, {}});
+    } else {
+        std::int64_t paid = 0;
+        for (const Tender &t : tenders)
+            paid += t.amount;
+        if (paid != total)
+            throw ApiError(400, "tenders_mismatch",
+                           "the tenders add up to " + formatMoney(paid) + ", the bill to " +
+                               formatMoney(total));
+    }
+
     // The invoice is issued under the shop's facts as they are at this moment; it keeps its own
     // copy of them, so later changes reach only later invoices.
-    const ShopFacts shop = shopFacts(db);
-    const CivilDate day = shopZone(shop)->dateAt(now);
+    const CivilDate day = shopZone(shop)->dateAt(actor.now);
     const std::string year = financialYear(day.year, day.month);
     InvoiceHeader head;
     head.number =
@@ -912,19 +1047,21 @@ Json generateBill(Database &db, const BillInput &input, std::int64_t now)
     head.buyerGstin = buyerGstin;
     head.buyerName = input.buyerName;
     head.buyerAddress = input.buyerAddress;
-    const TaxedOrder taxed = taxOrder(lines, discountBp, supplyOf(shop, head.placeOfSupply));
+    const Supply supply = supplyOf(shop, head.placeOfSupply);
+    const TaxedOrder taxed = input.discountAmount ? taxOrderWithDiscount(lines, discount, supply)
+                                                  : taxOrder(lines, discountBp, supply);
     if (taxed.totals.subTotal != subTotal || taxed.totals.total() != total)
         throw std::logic_error("the invoice's totals differ from the sale's");
 
     auto bill = db.prepare("UPDATE sales SET status = 'invoiced', pay_by = ?, tax_paise = ?,"
-                           " updated_at = ? WHERE id = ?");
-    bill.with(input.pay, taxed.totals.tax(), utcTimestamp(), sale.id);
+                           " discount_paise = ?, total_paise = ?, updated_at = ? WHERE id = ?");
+    bill.with(input.pay, taxed.totals.tax(), discount, total, utcTimestamp(), sale.id);
     bill.run();
     auto issue = db.prepare("INSERT INTO invoices (sale_id, invoice_no, invoice_date, buyer_gstin,"
                             " buyer_name, buyer_address, document) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    issue.with(
-        sale.id, head.number, head.date, head.buyerGstin, head.buyerName, head.buyerAddress,
-        invoiceJson(head, shop, lines, taxed).dump(-1, ' ', false, Json::error_handler_t::replace));
+    issue.with(sale.id, head.number, head.date, head.buyerGstin, head.buyerName, head.buyerAddress,
+               invoiceJson(head, shop, lines, taxed, tenders)
+                   .dump(-1, ' ', false, Json::error_handler_t::replace));
     issue.run();
     Json answer = orderAnswer(db, sale.id);
     tx.commit();
@@ -961,6 +1098,215 @@ Json cancelOrder(Database &db, const std::string &saleNo)
     return answer;
 }
 
+namespace {
+
+/// An amount as the stored documents write it ("1234.50"), without parseMoney's bound: a line of
+/// 9999 dear items is over it.
+std::int64_t documentPaise(const Json &text)
+{
+    const std::string s = text.get<std::string>();
+    const size_t point = s.find('.');
+    if (point == std::string::npos || s.size() - point != 3 || point == 0 || point > 15 ||
+        s.find_first_not_of("0123456789.") != std::string::npos)
+        throw std::logic_error("a stored document holds an amount that is no amount: " + s);
+    return std::stoll(s.substr(0, point)) * 100 + std::stoll(s.substr(point + 1));
+}
+
+/// a − b, figure by figure.
+TaxedLine minus(const TaxedLine &a, const TaxedLine &b)
+{
+    TaxedLine d = a;
+    d.amount -= b.amount;
+    d.discount -= b.discount;
+    d.taxable -= b.taxable;
+    d.cgst -= b.cgst;
+    d.sgst -= b.sgst;
+    d.igst -= b.igst;
+    return d;
+}
+
+/// The next credit-note number of the prefix and year, from its own counter row taken in the
+/// return's transaction: gapless and never twice, as the invoice serials.
+std::int64_t nextCreditNoteSerial(Database &db, const std::string &prefix, const std::string &year)
+{
+    // A prefix holds no ':', so each prefix and year has a name of its own.
+    auto st = db.prepare("INSERT INTO counters (name, last_value) VALUES (?, 1)"
+                         " ON CONFLICT (name) DO UPDATE SET last_value = counters.last_value + 1"
+                         " RETURNING last_value");
+    st.with("credit_note:" + prefix + ":" + year);
+    return *st.firstInteger();
+}
+
+} // namespace
+
+std::string returnGoods(Database &db, const ReturnInput &input, const Actor &actor)
+{
+    if (input.refund != "cash" && input.refund != "card" && input.refund != "upi")
+        throw ApiError(422, "invalid", "\"refund\" must be cash, card or upi");
+    if (input.lines.empty())
+        throw ApiError(400, "bad_request", "\"lines\" names nothing to take back");
+
+    Transaction tx(db);
+    // The sale's row is held until the end, so two returns of one sale cannot both take back
+    // the same units.
+    const SaleRow sale = saleByNumber(db, input.saleNo);
+    std::string invoiceText;
+    {
+        auto st = db.prepare("SELECT document FROM invoices WHERE sale_id = ?");
+        st.with(sale.id);
+        if (st.step())
+            invoiceText = st.text(0);
+    }
+    if (sale.status != "invoiced" || invoiceText.empty())
+        throw ApiError(409, "not_invoiced",
+                       "only goods of a sale with an invoice can be taken back; the order is " +
+                           sale.status);
+    if (!actor.manager && !spendApproval(db, actor, "return"))
+        throw ApiError(403, "forbidden", "taking goods back needs a manager's approval");
+
+    // The invoice's lines are the sale's lines in the order they were added.
+    struct SoldLine
+    {
+        std::int64_t id, serviceId, quantity, returned;
+    };
+    std::vector<SoldLine> sold;
+    {
+        auto st = db.prepare("SELECT l.id, p.config_id, l.quantity,"
+                             " (SELECT COALESCE(SUM(c.quantity), 0) FROM credit_note_lines c"
+                             " WHERE c.sale_line_id = l.id)"
+                             " FROM sale_lines l JOIN products p ON p.id = l.product_id"
+                             " WHERE l.sale_id = ? ORDER BY l.id");
+        st.with(sale.id);
+        while (st.step())
+            sold.push_back({st.integer(0), st.integer(1), st.integer(2), st.integer(3)});
+    }
+    for (const ReturnLine &r : input.lines) {
+        if (std::none_of(sold.begin(), sold.end(),
+                         [&](const SoldLine &l) { return l.serviceId == r.serviceId; }))
+            throw ApiError(400, "unknown_line",
+                           "the sale has no line for item " + std::to_string(r.serviceId));
+    }
+    const Json invoice = Json::parse(invoiceText);
+    const Json &invoiceLines = invoice["lines"];
+    if (invoiceLines.size() != sold.size())
+        throw std::logic_error("an invoice differs from its sale's lines");
+    const Supply supply = invoice["kind"] == "bill_of_supply" ? Supply::Untaxed
+                          : invoice["place_of_supply"] == invoice["seller"]["state_code"]
+                              ? Supply::IntraState
+                              : Supply::InterState;
+
+    std::vector<LineFacts> facts;
+    std::vector<std::int64_t> lineIds;
+    TaxedOrder taxed;
+    for (size_t i = 0; i < sold.size(); ++i) {
+        const auto wanted =
+            std::find_if(input.lines.begin(), input.lines.end(),
+                         [&](const ReturnLine &r) { return r.serviceId == sold[i].serviceId; });
+        if (wanted == input.lines.end())
+            continue;
+        const SoldLine &line = sold[i];
+        if (wanted->quantity > line.quantity - line.returned)
+            throw ApiError(409, "exceeds_sold",
+                           "only " + std::to_string(line.quantity - line.returned) + " of " +
+                               invoiceLines[i]["name"].get<std::string>() +
+                               " are left to take back");
+        const Json &l = invoiceLines[i];
+        const std::int64_t unitPrice = documentPaise(l["unit_price"]);
+        const std::int64_t value = documentPaise(l["amount"]) - documentPaise(l["discount"]);
+        const std::int64_t rate = parseRate(l["gst_rate"].get<std::string>()).value_or(0);
+        // Figures of everything taken back so far less those before this return: however a line
+        // goes back, in one return or several, the credit notes add up to the invoice's line.
+        const auto upTo = [&](std::int64_t units) {
+            return partOfLine(unitPrice, value, line.quantity, units, rate, supply);
+        };
+        const TaxedLine t = minus(upTo(line.returned + wanted->quantity), upTo(line.returned));
+        facts.push_back({l["name"].get<std::string>(), l["hsn"].get<std::string>(),
+                         wanted->quantity, unitPrice, rate});
+        lineIds.push_back(line.id);
+        taxed.lines.push_back(t);
+        taxed.totals.subTotal += t.amount;
+        taxed.totals.discount += t.discount;
+        taxed.totals.taxable += t.taxable;
+        taxed.totals.cgst += t.cgst;
+        taxed.totals.sgst += t.sgst;
+        taxed.totals.igst += t.igst;
+    }
+
+    // Numbered under the shop's prefix and calendar as they are now, like an invoice.
+    const ShopFacts shop = shopFacts(db);
+    const CivilDate day = shopZone(shop)->dateAt(actor.now);
+    const std::string year = financialYear(day.year, day.month);
+    const std::string number = creditNoteNumber(shop.invoicePrefix, year,
+                                                nextCreditNoteSerial(db, shop.invoicePrefix, year));
+    if (number.size() > kMaxInvoiceNumberLength)
+        throw ApiError(409, "credit_note_numbers_exhausted",
+                       "the credit-note numbers of this financial year are used up; set a shorter"
+                       " invoice prefix with `tillwise-server shop set --invoice-prefix`");
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02u-%02u", day.year, day.month, day.day);
+
+    // The seller, buyer and place of supply are the invoice's: the credit note corrects that
+    // supply.
+    Json doc{{"kind", "credit_note"},
+             {"credit_note_no", number},
+             {"credit_note_date", date},
+             {"original_invoice_no", invoice["invoice_no"]},
+             {"original_invoice_date", invoice["invoice_date"]},
+             {"sale_no", input.saleNo},
+             {"refund", input.refund},
+             {"reason", input.reason},
+             {"seller", invoice["seller"]},
+             {"buyer", invoice["buyer"]},
+             {"place_of_supply", invoice["place_of_supply"]}};
+    appendFigures(doc, facts, taxed);
+    const std::string text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+
+    auto note = db.prepare(
+        "INSERT INTO credit_notes (sale_id, credit_note_no, credit_note_date, refund, reason,"
+        " total_paise, tax_paise, created_by, document) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " RETURNING id");
+    note.with(sale.id, number, date, input.refund, input.reason, taxed.totals.total(),
+              taxed.totals.tax(), actor.userId, text);
+    const std::int64_t noteId = *note.firstInteger();
+    for (size_t i = 0; i < lineIds.size(); ++i) {
+        const TaxedLine &t = taxed.lines[i];
+        auto st = db.prepare("INSERT INTO credit_note_lines (credit_note_id, sale_line_id,"
+                             " quantity, amount_paise, discount_paise, taxable_paise, cgst_paise,"
+                             " sgst_paise, igst_paise) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        st.with(noteId, lineIds[i], facts[i].quantity, t.amount, t.discount, t.taxable, t.cgst,
+                t.sgst, t.igst);
+        st.run();
+    }
+    tx.commit();
+    return text;
+}
+
+std::string creditNotesOf(Database &db, const std::string &saleNo)
+{
+    auto sale = db.prepare("SELECT id FROM sales WHERE sale_no = ?");
+    sale.with(saleNo);
+    if (!sale.step())
+        throw ApiError(404, "not_found", "no such order");
+    const std::int64_t saleId = sale.integer(0);
+    sale.run();
+    // The documents as issued, joined without being parsed again.
+    std::string out = "[";
+    auto st = db.prepare("SELECT document FROM credit_notes WHERE sale_id = ? ORDER BY id");
+    st.with(saleId);
+    while (st.step())
+        out += (out.size() > 1 ? "," : "") + st.text(0);
+    return out + "]";
+}
+
+std::string creditNoteDocument(Database &db, const std::string &number)
+{
+    auto st = db.prepare("SELECT document FROM credit_notes WHERE credit_note_no = ?");
+    st.with(number);
+    if (!st.step())
+        throw ApiError(404, "not_found", "no such credit note");
+    return st.text(0);
+}
+
 Json customerSuggestions(Database &db, const std::string &text)
 {
     const std::string escaped = likeEscape(text);
@@ -986,7 +1332,11 @@ PageResult listOrders(Database &db, std::int64_t page)
     result.total = countOf(db, "SELECT COUNT(*) FROM sales");
     auto st = db.prepare("SELECT s.id, s.sale_no, s.status, s.sub_total_paise, s.tax_paise,"
                          " s.discount_bp, s.discount_paise, s.total_paise, s.pay_by, s.created_at,"
-                         " c.contact, c.name, i.invoice_no FROM sales s"
+                         " c.contact, c.name, i.invoice_no,"
+                         " (SELECT COALESCE(SUM(r.quantity), 0) FROM credit_note_lines r"
+                         " JOIN sale_lines l ON l.id = r.sale_line_id WHERE l.sale_id = s.id),"
+                         " (SELECT COALESCE(SUM(quantity), 0) FROM sale_lines WHERE sale_id = s.id)"
+                         " FROM sales s"
                          " JOIN customers c ON c.id = s.customer_id"
                          " LEFT JOIN invoices i ON i.sale_id = s.id"
                          " ORDER BY s.id DESC LIMIT ? OFFSET ?");
@@ -1005,6 +1355,8 @@ PageResult listOrders(Database &db, std::int64_t page)
         order["cust"] = Json{{"contact", st.text(10)}, {"name", st.text(11)}};
         if (!st.isNull(12))
             order["invoice_no"] = st.text(12);
+        if (const std::int64_t returned = st.integer(13); returned > 0)
+            order["returned"] = returned >= st.integer(14) ? "full" : "part";
         Json lines = Json::array();
         auto ls = db.prepare("SELECT p.config_id, l.quantity, l.price_paise, p.name"
                              " FROM sale_lines l JOIN products p ON p.id = l.product_id"

@@ -63,6 +63,24 @@ struct ProductInput
     std::optional<std::int64_t> igst, cgst, sgst; // hundredths of a percent; kept when absent
 };
 
+/// Who asks for a change, and the manager's approval the request carries, if any.
+struct Actor
+{
+    std::int64_t userId = 0;
+    bool manager = true;
+    std::string approvalDigest; // empty: none sent
+    std::int64_t now = 0;       // the server's clock: dates documents, ends approvals
+};
+
+/// One part of the payment. Cash may be handed over beyond its part: the rest is change.
+struct Tender
+{
+    std::string type; // cash, card or upi
+    std::int64_t amount = 0;
+    std::int64_t tendered = 0; // cash only; the amount itself when not sent
+    std::string ref;           // card slip or UPI reference
+};
+
 struct BillInput
 {
     std::string saleNo;
@@ -76,6 +94,24 @@ struct BillInput
     std::string buyerGstin;
     std::string buyerName;
     std::string buyerAddress;
+    /// Empty: the whole total in the one pay type, as older tills send it.
+    std::vector<Tender> tenders;
+    /// A discount in paise that replaces subtotal × percent; at most the subtotal.
+    std::optional<std::int64_t> discountAmount;
+};
+
+struct ReturnLine
+{
+    std::int64_t serviceId = 0;
+    std::int64_t quantity = 0;
+};
+
+struct ReturnInput
+{
+    std::string saleNo;
+    std::vector<ReturnLine> lines;
+    std::string reason;
+    std::string refund; // cash, card or upi
 };
 
 struct User
@@ -85,7 +121,16 @@ struct User
     std::string contact;
     std::string email;
     std::string profilePic;
+    std::string role; // cashier or manager
 };
+
+/// How long a manager's approval may wait for the one request it lets through.
+inline constexpr std::int64_t kApprovalSeconds = 120;
+
+inline bool isRole(const std::string &role)
+{
+    return role == "cashier" || role == "manager";
+}
 
 /// The next number of a series ("sale": sale numbers, "product_config": product ids), taken in
 /// the writing transaction. The counter row stays locked until the transaction ends and a failed
@@ -102,6 +147,7 @@ struct Cashier
     bool disabled = false;
     std::string createdAt;
     std::int64_t signedInTills = 0;
+    std::string role;
 };
 
 /// The sign-in answer and its status: success (200) or a refusal naming "password" or "msg".
@@ -117,13 +163,28 @@ struct SignIn
 bool hasUsers(Database &db);
 /// Throws ApiError for a password outside the rule or a contact already taken.
 std::int64_t createUser(Database &db, const std::string &username, const std::string &contact,
-                        const std::string &email, const std::string &password);
+                        const std::string &email, const std::string &password,
+                        const std::string &role = "manager");
 /// Both end every auth key of the cashier. Throw ApiError for an unknown contact.
 void setPassword(Database &db, const std::string &contact, const std::string &password);
 void disableUser(Database &db, const std::string &contact);
+/// Takes effect at the account's next request: the role is read with its auth key.
+void setRole(Database &db, const std::string &contact, const std::string &role);
 std::vector<Cashier> listUsers(Database &db);
 SignIn login(Database &db, const std::string &username, const std::string &password);
 std::optional<User> userForToken(Database &db, const std::string &token);
+
+/// A manager's approval of one action ("discount" or "return") for the cashier `cashierId`.
+/// `wrongCredentials`: the contact or password was wrong, which counts as a failed sign-in.
+struct Approval
+{
+    bool ok = false;
+    bool wrongCredentials = false;
+    std::string token; // given out once; only its digest is kept
+    std::string outcome;
+};
+Approval approve(Database &db, const std::string &contact, const std::string &password,
+                 const std::string &action, std::int64_t cashierId, std::int64_t now);
 
 // --- catalogue --------------------------------------------------------------------------------
 
@@ -158,11 +219,19 @@ Json createOrder(Database &db, const std::string &contact, const std::string &na
 Json changeLine(Database &db, const std::string &saleNo, std::int64_t itemId, LineChange change);
 Json addLineByBarcode(Database &db, const std::string &saleNo, const std::string &barcode);
 /// Bills a draft and issues its invoice in the same transaction; `now` dates the invoice.
-Json generateBill(Database &db, const BillInput &input, std::int64_t now);
+/// A cashier (not a manager) needs an approval for a discount above the shop's limit; throws
+/// ApiError 403 "forbidden" without one.
+Json generateBill(Database &db, const BillInput &input, const Actor &actor);
 /// The invoice of a billed order exactly as it was issued (JSON text). Throws ApiError 404 for
 /// an unknown order, 409 "not_invoiced" for one that has none.
 std::string invoiceDocument(Database &db, const std::string &saleNo);
 Json cancelOrder(Database &db, const std::string &saleNo);
+/// Takes goods of an invoiced sale back and issues a credit note in the same transaction; answers
+/// the credit note's document (JSON text). A cashier needs an approval.
+std::string returnGoods(Database &db, const ReturnInput &input, const Actor &actor);
+/// The credit notes of a sale, oldest first, as a JSON array of their documents.
+std::string creditNotesOf(Database &db, const std::string &saleNo);
+std::string creditNoteDocument(Database &db, const std::string &number);
 Json customerSuggestions(Database &db, const std::string &text);
 PageResult listOrders(Database &db, std::int64_t page);
 

@@ -23,16 +23,7 @@ QSharedPointer<OrderModel> OrderModel::create()
 QSharedPointer<OrderModel> OrderModel::clone() const
 {
     auto copy = create();
-    copy->m_saleNo = m_saleNo;
-    copy->m_customerContact = m_customerContact;
-    copy->m_customerName = m_customerName;
-    copy->m_saleStatus = m_saleStatus;
-    copy->m_totalAmount = m_totalAmount;
-    copy->m_subTotal = m_subTotal;
-    copy->m_taxAmount = m_taxAmount;
-    copy->m_discountPercent = m_discountPercent;
-    copy->m_discountTotal = m_discountTotal;
-    copy->m_payType = m_payType;
+    copy->m_data = m_data;
     copy->setOrderDetailsList(m_orderDetailsList);
     return copy;
 }
@@ -66,16 +57,8 @@ QSharedPointer<OrderModel> OrderModel::fromJson(const Json &json, QString *error
     }
 
     auto order = create();
-    order->m_saleNo = saleNo;
-    order->m_customerContact = contact;
-    order->m_customerName = name;
-    order->m_saleStatus = status;
-    order->m_totalAmount = total;
-    order->m_subTotal = subTotal;
-    order->m_taxAmount = tax;
-    order->m_discountPercent = discountPercent;
-    order->m_discountTotal = discountTotal;
-    order->m_payType = payType;
+    order->m_data = {saleNo, contact,         name,          status, total, subTotal,
+                     tax,    discountPercent, discountTotal, payType};
     order->setOrderDetailsList(*std::move(details));
     return order;
 }

@@ -56,7 +56,7 @@ Receipt ReceiptPrintState::receiptFor(const PrinterSettings &settings,
 
 void ReceiptPrintState::start(OrderModel *order, bool copy, bool interactive)
 {
-    if (m_busy || !order || order->saleStatus() != PosProvider::invoiced)
+    if (m_busy || !order || !order->isInvoiced())
         return;
     // The receipt shows the order as it was when printing was asked for.
     Job job;

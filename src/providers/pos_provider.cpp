@@ -37,10 +37,12 @@ bool PosProvider::createOrder(const Json &answer, QString *error)
     }
     // A new object: the order on the till so far may be one the sales list shows.
     auto order = m_order->clone();
-    order->m_saleNo = saleNo;
-    order->m_customerContact = contact;
-    order->m_customerName = name;
-    order->m_saleStatus = status;
+    OrderData data = order->data();
+    data.saleNo = saleNo;
+    data.customerContact = contact;
+    data.customerName = name;
+    data.saleStatus = status;
+    order->setData(std::move(data));
     order->setOrderDetailsList({});
     m_order = order;
     notify();
@@ -146,8 +148,10 @@ void PosProvider::cancelOrder(RefusalCompletion done)
                  // The order as the back end now has it, when the answer carries it; a back end
                  // that answers something else has cancelled it all the same.
                  if (answer.contains("sale") && updateOrder(answer))
-                     return m_order->saleStatus() == cancelled;
-                 m_order->m_saleStatus = cancelled;
+                     return m_order->isCancelled();
+                 OrderData data = m_order->data();
+                 data.saleStatus = cancelled;
+                 m_order->setData(std::move(data));
                  notify();
                  return true;
              },
@@ -169,7 +173,7 @@ void PosProvider::generateBill(const BillBuyer &buyer, Completion done)
 
 void PosProvider::enqueue(Call call)
 {
-    if (m_order->saleStatus() != draft) {
+    if (!m_order->isDraft()) {
         if (call.done)
             call.done(false, {});
         return;
@@ -184,7 +188,7 @@ void PosProvider::sendNext()
         Call call = std::move(m_calls.front());
         m_calls.pop_front();
         // The order may have been replaced, billed or cancelled while this call waited.
-        if (m_order->saleNo() != call.saleNo || m_order->saleStatus() != draft) {
+        if (m_order->saleNo() != call.saleNo || !m_order->isDraft()) {
             qCWarning(lcPos) << call.what << "not sent: the order changed while it waited";
             if (call.done)
                 call.done(false, {});
@@ -253,7 +257,7 @@ bool PosProvider::updateOrder(const Json &answer, QString *error)
     // A billed or cancelled order shows what the back end stored. Should a back end not send
     // those figures readably, the rule the reference server applies gives the same ones.
     std::optional<std::pair<Money, Money>> stored;
-    if (status != draft) {
+    if (saleStatusFromText(status) != SaleStatus::Draft) {
         JsonReader figures(saleObject, u"order-update answer's sale"_s);
         const Money discountTotal = figures.requiredMoneyFromText("discount_total");
         const Money total = figures.moneyFromNumber("total_amount");
@@ -263,33 +267,35 @@ bool PosProvider::updateOrder(const Json &answer, QString *error)
             qCWarning(lcPos) << "stored figures unreadable, worked out instead:" << figures.error();
     }
 
-    m_order->m_subTotal = subTotal;
-    m_order->m_taxAmount = tax;
-    m_order->m_saleStatus = status;
-    m_order->setOrderDetailsList(*std::move(lines));
+    OrderData data = m_order->data();
+    data.subTotal = subTotal;
+    data.taxAmount = tax;
+    data.saleStatus = status;
     if (stored) {
-        m_order->m_discountPercent = discountPercent;
-        m_order->m_discountTotal = stored->first;
-        m_order->m_totalAmount = stored->second;
+        data.discountPercent = discountPercent;
+        data.discountTotal = stored->first;
+        data.totalAmount = stored->second;
     } else {
-        applyDiscount(discountPercent, *hundredths);
+        applyDiscount(data, discountPercent, *hundredths);
     }
+    m_order->setData(std::move(data));
+    m_order->setOrderDetailsList(*std::move(lines));
     notify();
     return true;
 }
 
-void PosProvider::applyDiscount(double percent, qint64 hundredths)
+void PosProvider::applyDiscount(OrderData &data, double percent, qint64 hundredths)
 {
-    m_order->m_discountPercent = percent;
-    m_order->m_discountTotal = m_order->m_subTotal.percent(hundredths);
-    m_order->m_totalAmount = m_order->m_subTotal - m_order->m_discountTotal;
+    data.discountPercent = percent;
+    data.discountTotal = data.subTotal.percent(hundredths);
+    data.totalAmount = data.subTotal - data.discountTotal;
 }
 
 void PosProvider::addDiscountToOrder(double percent)
 {
-    const QString &status = m_order->saleStatus();
-    if (!status.isEmpty() && status != draft) {
-        qCWarning(lcPos) << "no discount on an order that is" << status;
+    const SaleStatus status = m_order->status();
+    if (status != SaleStatus::None && status != SaleStatus::Draft) {
+        qCWarning(lcPos) << "no discount on an order that is" << m_order->saleStatus();
         return;
     }
     const auto hundredths = Money::percentHundredths(percent);
@@ -297,12 +303,16 @@ void PosProvider::addDiscountToOrder(double percent)
         qCWarning(lcPos) << "no discount of" << percent << "%";
         return;
     }
-    applyDiscount(percent, *hundredths);
+    OrderData data = m_order->data();
+    applyDiscount(data, percent, *hundredths);
+    m_order->setData(std::move(data));
     notify();
 }
 
 void PosProvider::addPayType(const QString &payType)
 {
-    m_order->m_payType = payType;
+    OrderData data = m_order->data();
+    data.payType = payType;
+    m_order->setData(std::move(data));
     notify();
 }

@@ -44,9 +44,9 @@ public:
     };
     using BarcodeCompletion = std::function<void(BarcodeOutcome)>;
 
-    static inline const QString draft = QStringLiteral("draft");
-    static inline const QString invoiced = QStringLiteral("invoiced");
-    static inline const QString cancelled = QStringLiteral("cancelled");
+    static inline const QString &draft = SaleStatusText::draft;
+    static inline const QString &invoiced = SaleStatusText::invoiced;
+    static inline const QString &cancelled = SaleStatusText::cancelled;
 
     PosProvider(NetworkUtils &network, QObject *parent);
     static PosProvider *create(QQmlEngine *engine, QJSEngine *);
@@ -134,7 +134,7 @@ private:
     [[nodiscard]] std::function<bool(const Json &)> applyUpdate();
     [[nodiscard]] static RefusalCompletion withoutReason(Completion done);
     /// Sets the discount and works out the draft's totals from it; no notification.
-    void applyDiscount(double percent, qint64 hundredths);
+    static void applyDiscount(OrderData &data, double percent, qint64 hundredths);
     void notify();
 
     NetworkUtils &m_network;

@@ -34,7 +34,7 @@ void BarcodeEntry::add(const QString &scanned)
         if (sounds)
             sounds->play(ok);
     };
-    if (m_pos->order()->saleStatus() != PosProvider::draft) {
+    if (!m_pos->order()->isDraft()) {
         say(cannotAdd, false);
         return;
     }

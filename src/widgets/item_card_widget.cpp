@@ -2,7 +2,7 @@
 
 bool ItemCardWidgetState::_addItems(int configProductId)
 {
-    if (!m_pos || !m_pos->order() || m_pos->order()->saleStatus() != PosProvider::draft) {
+    if (!m_pos || !m_pos->order() || !m_pos->order()->isDraft()) {
         toast(itemCannotBeAdded);
         return false;
     }

@@ -263,6 +263,16 @@ private Q_SLOTS:
         QCOMPARE(f.code, 0);
         QVERIFY(!f.out.contains("ravi-pw-1"));
         QCOMPARE(command({"--db", db, "cashier", "add", "9111111111"}, "ravi-pw-2\n").code, 1);
+        // A new account is a cashier unless made a manager on purpose.
+        QCOMPARE(command({"--db", db, "cashier", "add", "9111111112", "--role", "manager", "--name",
+                          "Meera"},
+                         "meera-pw-1\n")
+                     .code,
+                 0);
+        QCOMPARE(
+            command({"--db", db, "cashier", "add", "9111111113", "--role", "owner"}, "other-pw-1\n")
+                .code,
+            2);
 
         // A database that has a cashier gets no generated one.
         Running r = launch({"--db", db, "--plain-http", "--listen", "127.0.0.1:0"}, QString());
@@ -282,8 +292,27 @@ private Q_SLOTS:
         QCOMPARE(statusWithKey(port, secondKey), 200);
 
         f = command({"--db", db, "cashier", "list"});
-        QVERIFY2(f.out.contains(QRegularExpression("9111111111\tRavi K\tactive\t1 ")),
+        QVERIFY2(
+            f.out.contains(QRegularExpression("9111111111\tRavi K\tactive\t1 [^\n]*\tcashier\n")),
+            qPrintable(f.out));
+        QVERIFY2(f.out.contains(QRegularExpression("9111111112\tMeera\t[^\n]*\tmanager\n")),
                  qPrintable(f.out));
+        // A manager made a cashier is one at the next request of a till already signed in.
+        const auto categories = [&](const std::string &key) {
+            httplib::Client client("127.0.0.1", port);
+            return client
+                .Post(std::string(tillwise::kApiBase) + "categories",
+                      {{"Authorization", "Bearer " + key}},
+                      Json{{"categoryname", "Meera"}, {"status", "Active"}}.dump(),
+                      fixture::kJsonType)
+                ->status;
+        };
+        const std::string meera = signIn(port, "9111111112", "meera-pw-1").body["auth_key"];
+        QCOMPARE(command({"--db", db, "cashier", "role", "9111111112", "cashier"}).code, 0);
+        QCOMPARE(categories(meera), 403);
+        QCOMPARE(command({"--db", db, "cashier", "role", "9111111112", "manager"}).code, 0);
+        QCOMPARE(categories(meera), 201);
+        QCOMPARE(command({"--db", db, "cashier", "role", "9111111112", "owner"}).code, 2);
 
         // Disabled: the key stops at once and the password no longer signs in.
         QCOMPARE(command({"--db", db, "cashier", "disable", "9111111111"}).code, 0);
@@ -326,6 +355,8 @@ private Q_SLOTS:
             {{"--state-code", "27"}, "differs from the GSTIN"},
             {{"--timezone", "Mars/Olympus_Mons"}, "no zone"},
             {{"--name", " "}, "must not be empty"},
+            {{"--upi-id", "shop&am=1@bank"}, "not a UPI ID"},
+            {{"--cashier-max-discount", "101"}, "from 0 to 100"},
         };
         for (const auto &[args, message] : refused) {
             const Finished f = command(QStringList{"--db", db, "shop", "set"} + args);
@@ -357,6 +388,14 @@ private Q_SLOTS:
         QVERIFY(billCola().body["kind"] == "bill_of_supply");
         QCOMPARE(command({"--db", db, "shop", "set", "--no-composition"}).code, 0);
         QVERIFY(billCola().body["kind"] == "tax_invoice");
+
+        // The tills' UPI ID and the cashier's discount limit, as the tills read them.
+        f = command({"--db", db, "shop", "set", "--upi-id", "demo.mart@okbank",
+                     "--cashier-max-discount", "12.5"});
+        QCOMPARE(f.code, 0);
+        const Json facts = backend.get("pos/shop").body;
+        QVERIFY(facts["upi_id"] == "demo.mart@okbank");
+        QVERIFY(facts["cashier_max_discount"] == "12.5");
     }
 
     void backupUnderLoadHoldsEveryAcknowledgedBill()
@@ -525,27 +564,34 @@ private Q_SLOTS:
             QSKIP("runs in the PostgreSQL run, which has a database to move to");
         QTemporaryDir dir;
         const std::string file = dir.filePath("shop.sqlite").toStdString();
-        std::string orders, invoice, billedNo;
+        std::string orders, invoice, returns, billedNo;
+        const Json giveOneBack{{"lines", Json::array({Json{{"service_id", 111}, {"qty", 1}}})},
+                               {"refund", "cash"}};
         {
             fixture::Backend sqlite(fixture::Backend::Shop::Demo, file);
             const auto order = sqlite.post(
                 "pos/create-order", Json{{"customer_no", "9000055555"}, {"customer_name", "M"}});
             billedNo = order.body["saleno"];
-            sqlite.post("pos/add-items-list", Json{{"saleNo", billedNo}, {"itemId", "111"}});
+            for (int i = 0; i < 2; ++i)
+                sqlite.post("pos/add-items-list", Json{{"saleNo", billedNo}, {"itemId", "111"}});
             QCOMPARE(sqlite
                          .post("pos/generate-bill", Json{{"saleno", billedNo},
-                                                         {"subtotal", 125.5},
+                                                         {"subtotal", 251.0},
                                                          {"tdsamount", 0},
-                                                         {"total", 112.95},
-                                                         {"discounttotal", 12.55},
+                                                         {"total", 225.9},
+                                                         {"discounttotal", 25.1},
                                                          {"discountpercent", 10},
                                                          {"pay", "upi"},
                                                          {"buyer_gstin", "27AAPFU0939F1ZV"},
                                                          {"buyer_name", "Buyer & Co"}})
                          .status,
                      200);
+            Json back = giveOneBack;
+            back["saleno"] = billedNo;
+            QCOMPARE(sqlite.post("pos/return", back).status, 200);
             orders = sqlite.get("orders?page=1").raw;
             invoice = sqlite.get("pos/invoice?saleno=" + billedNo).raw;
+            returns = sqlite.get("pos/returns?saleno=" + billedNo).raw;
         }
 
         // A password in the URL is never shown (this cluster trusts its socket and ignores it).
@@ -565,6 +611,14 @@ private Q_SLOTS:
         fixture::Backend moved(fixture::Backend::Shop::Demo, target.db.toStdString());
         QCOMPARE(moved.get("orders?page=1").raw, orders);
         QCOMPARE(moved.get("pos/invoice?saleno=" + billedNo).raw, invoice);
+        QCOMPARE(moved.get("pos/returns?saleno=" + billedNo).raw, returns);
+        Json back = giveOneBack;
+        back["saleno"] = billedNo;
+        const auto second = moved.post("pos/return", back);
+        QCOMPARE(second.status, 200);
+        QVERIFY(second.body["credit_note_no"].get<std::string>().ends_with("/0002"));
+        QCOMPARE(moved.post("pos/return", back).body.value("error", ""),
+                 std::string("exceeds_sold"));
         QVERIFY(moved
                     .post("pos/create-order",
                           Json{{"customer_no", "9000055555"}, {"customer_name", ""}})

@@ -752,7 +752,9 @@ private Q_SLOTS:
                                 {"state_code", "29"},
                                 {"invoice_prefix", "TW"},
                                 {"composition", false},
-                                {"timezone", "Asia/Kolkata"}}));
+                                {"timezone", "Asia/Kolkata"},
+                                {"upi_id", ""},
+                                {"cashier_max_discount", "10"}}));
         a = m_demo->get("pos/capabilities");
         QCOMPARE(a.status, 200);
         QVERIFY(a.body.is_object());

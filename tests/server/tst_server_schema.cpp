@@ -30,6 +30,7 @@ std::vector<std::string> salesOf(Database &db)
 void fillFirstVersion(Database &db)
 {
     db.exec(R"SQL(
+INSERT INTO users (id, username, contact, password_hash) VALUES (1, 'Owner', '9000000009', 'x');
 INSERT INTO categories (id, name, status) VALUES (1, 'Beverages', 'Active');
 INSERT INTO products (id, config_id, name, price_paise, hsn_code, category_id, igst_bp, cgst_bp,
                       sgst_bp)
@@ -47,7 +48,8 @@ INSERT INTO sale_lines (sale_id, product_id, quantity, price_paise, tax_bp)
 )SQL");
     // Rows written with their ids leave PostgreSQL's counter of ids behind them.
     if (db.dialect() == tillwise::Dialect::Postgres)
-        db.exec("SELECT setval(pg_get_serial_sequence('sales', 'id'), 3)");
+        db.exec("SELECT setval(pg_get_serial_sequence('sales', 'id'), 3);"
+                "SELECT setval(pg_get_serial_sequence('users', 'id'), 1)");
 }
 
 bool hasTable(Database &db, const char *name)
@@ -92,6 +94,8 @@ private Q_SLOTS:
         QCOMPARE(tillwise::schemaVersion(db), steps(db).back().version);
         QCOMPARE(salesOf(db), before);
         QVERIFY(hasTable(db, "idempotency_keys"));
+        // Accounts from before roles may do all they could: nobody is locked out.
+        QCOMPARE(tillwise::listUsers(db).at(0).role, std::string("manager"));
         tillwise::migrateSchema(db); // nothing left to do
         QCOMPARE(salesOf(db), before);
 
@@ -108,7 +112,9 @@ private Q_SLOTS:
         bill.saleNo = "SO000002";
         bill.subtotal = bill.total = 45.0;
         bill.pay = "cash";
-        const auto answer = tillwise::generateBill(db, bill, 1'800'000'000);
+        tillwise::Actor owner;
+        owner.now = 1'800'000'000;
+        const auto answer = tillwise::generateBill(db, bill, owner);
         QVERIFY(answer["sale"]["invoice_no"] == "2627/000001"); // 15 January 2027
         QVERIFY(!tillwise::invoiceDocument(db, "SO000002").empty());
         // Sale numbers carry on after the last one.

@@ -40,7 +40,7 @@ QString PanelRightPageState::openedDate() const
 
 bool PanelRightPageState::draft() const
 {
-    return m_pos && m_pos->order()->saleStatus() == PosProvider::draft;
+    return m_pos && m_pos->order()->isDraft();
 }
 
 void PanelRightPageState::toastwidget(const QString &message)

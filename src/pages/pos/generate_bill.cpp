@@ -41,12 +41,12 @@ QString GenerateBillState::status() const
 
 bool GenerateBillState::changesAllowed() const
 {
-    return status() == PosProvider::draft;
+    return m_pos && m_pos->order()->isDraft();
 }
 
 bool GenerateBillState::canPrint() const
 {
-    return status() == PosProvider::invoiced;
+    return m_pos && m_pos->order()->isInvoiced();
 }
 
 void GenerateBillState::buildGenarateBill()

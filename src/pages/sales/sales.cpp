@@ -62,7 +62,7 @@ void SalesScreenState::retry()
 bool SalesScreenState::load(QObject *object)
 {
     auto *order = qobject_cast<OrderModel *>(object);
-    if (!order || !m_pos || order->saleStatus() != PosProvider::draft)
+    if (!order || !m_pos || !order->isDraft())
         return false;
     m_pos->loadOrder(order);
     if (!m_navigator || !m_navigator->pushNamed(posRoute)) {

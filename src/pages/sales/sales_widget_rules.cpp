@@ -1,6 +1,6 @@
 #include "sales_widget_rules.h"
 
-#include "providers/pos_provider.h"
+#include "models/sale_status.h"
 #include "utils/json.h"
 
 #include <cmath>
@@ -9,21 +9,27 @@ using namespace Qt::StringLiterals;
 
 QColor SalesWidgetRules::badgeColor(const QString &saleStatus)
 {
-    if (saleStatus == PosProvider::cancelled)
+    switch (saleStatusFromText(saleStatus)) {
+    case SaleStatus::Cancelled:
         return QColor::fromRgba(0xFFF44336);
-    if (saleStatus == PosProvider::invoiced)
+    case SaleStatus::Invoiced:
         return QColor::fromRgba(0xFF1565C0);
+    case SaleStatus::None:
+    case SaleStatus::Draft:
+    case SaleStatus::Other:
+        break;
+    }
     return QColor::fromRgba(0xFF43A047);
 }
 
 bool SalesWidgetRules::canPrint(const QString &saleStatus)
 {
-    return saleStatus == PosProvider::invoiced;
+    return saleStatusFromText(saleStatus) == SaleStatus::Invoiced;
 }
 
 bool SalesWidgetRules::canLoad(const QString &saleStatus)
 {
-    return saleStatus == PosProvider::draft;
+    return saleStatusFromText(saleStatus) == SaleStatus::Draft;
 }
 
 QString SalesWidgetRules::percent(double value)
