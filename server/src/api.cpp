@@ -2,6 +2,7 @@
 
 #include "auth.h"
 #include "clock.h"
+#include "day.h"
 #include "idempotency.h"
 #include "money.h"
 #include "shop.h"
@@ -9,6 +10,7 @@
 #include "store.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -481,6 +483,89 @@ std::string documentParam(const Request &req, const char *name)
     return value;
 }
 
+/// A till's id as the till made it (settings; a UUID, say): printable, 1 to 64 characters.
+std::string tillId(const std::string &value)
+{
+    if (value.empty() || codePoints(value) > 64 || hasControl(value, false) ||
+        trimmed(value) != value)
+        badRequest("\"till\" must be the till's id: 1 to 64 printable characters");
+    return value;
+}
+
+/// The optional "till" of a sale's body; empty when a till without shifts leaves it out.
+std::string tillOf(const Json &body)
+{
+    const auto it = body.find("till");
+    if (it == body.end() || it->is_null())
+        return {};
+    if (!it->is_string())
+        badRequest("the member \"till\" must be a string");
+    return tillId(it->get<std::string>());
+}
+
+std::string requiredTill(const Json &body)
+{
+    const std::string till = tillOf(body);
+    if (till.empty())
+        badRequest("the member \"till\" is missing");
+    return till;
+}
+
+/// An amount of the drawer: decimal text, zero or more, within reason.
+std::int64_t drawerAmount(const Json &body, const char *key, bool allowZero)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        badRequest(std::string("the member \"") + key + "\" is missing");
+    const std::int64_t paise = moneyText(*it, std::string("\"") + key + "\"");
+    if (paise < (allowZero ? 0 : 1) || paise > kMaxDrawerPaise)
+        invalid(std::string("\"") + key + "\" must be " + (allowZero ? "zero or more" : "more than zero") +
+                " and at most " + formatMoney(kMaxDrawerPaise));
+    return paise;
+}
+
+/// The count of the drawer: so many notes of each face value, and the coins as one amount.
+CashCount cashCount(const Json &body)
+{
+    static constexpr std::pair<const char *, std::int64_t> kNotes[] = {
+        {"2000", 2000}, {"500", 500}, {"200", 200}, {"100", 100},
+        {"50", 50},     {"20", 20},   {"10", 10}};
+    const auto it = body.find("counted");
+    if (it == body.end() || !it->is_object())
+        badRequest("\"counted\" must be an object of notes by face value and \"coins\"");
+    CashCount out;
+    out.detail = Json::object();
+    for (auto member = it->begin(); member != it->end(); ++member) {
+        const std::string &key = member.key();
+        if (key != "coins" && std::none_of(std::begin(kNotes), std::end(kNotes),
+                                           [&](const auto &n) { return key == n.first; }))
+            badRequest("\"counted\" has no face value \"" + printable(key) +
+                       "\"; it takes 2000, 500, 200, 100, 50, 20, 10 and coins");
+    }
+    for (const auto &[key, face] : kNotes) {
+        std::int64_t n = 0;
+        if (const auto v = it->find(key); v != it->end() && !v->is_null()) {
+            if (!v->is_number_integer() || v->get<std::int64_t>() < 0 ||
+                v->get<std::int64_t>() > 1'000'000)
+                badRequest(std::string("\"counted\" must give a whole number of ") + key +
+                           " notes, 0 to 1000000");
+            n = v->get<std::int64_t>();
+        }
+        out.detail[key] = n;
+        out.totalPaise += n * face * 100;
+    }
+    std::int64_t coins = 0;
+    if (const auto v = it->find("coins"); v != it->end() && !v->is_null())
+        coins = moneyText(*v, "\"coins\"");
+    if (coins < 0 || coins > kMaxDrawerPaise)
+        invalid("\"coins\" must be zero or more");
+    out.detail["coins"] = formatMoney(coins);
+    out.totalPaise += coins;
+    if (out.totalPaise > kMaxDrawerPaise)
+        invalid("the count comes to more than " + formatMoney(kMaxDrawerPaise));
+    return out;
+}
+
 } // namespace
 
 bool decodeSegment(const std::string &raw, std::string &out)
@@ -713,7 +798,7 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
                 digits.find_first_not_of("0123456789") != std::string::npos)
                 invalid("\"customer_no\" must be a phone number of 4 to 15 digits");
             const std::string name = requiredText(body, "customer_name", {50});
-            sendJson(c.res, 200, createOrder(c.db, contact, name, c.user->id));
+            sendJson(c.res, 200, createOrder(c.db, contact, name, c.user->id, tillOf(body)));
         }));
     const auto lineRoute = [&](const char *path, LineChange change) {
         server.Post(base + path, changeRoute(true, [change](Context &c) {
@@ -750,11 +835,14 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
             in.tenders = tendersOf(body);
             if (body.contains("discount_amount") && !body["discount_amount"].is_null())
                 in.discountAmount = moneyText(body["discount_amount"], "\"discount_amount\"");
+            in.till = tillOf(body);
             sendJson(c.res, 200, generateBill(c.db, in, actorOf(c, clock())));
         }));
-    server.Post(base + "pos/cancel-order", changeRoute(true, [](Context &c) {
+    server.Post(base + "pos/cancel-order", changeRoute(true, [clock](Context &c) {
                     const Json body = parseBody(c);
-                    sendJson(c.res, 200, cancelOrder(c.db, saleNumber(body, "saleno")));
+                    const std::string saleNo = saleNumber(body, "saleno");
+                    sendJson(c.res, 200,
+                             cancelOrder(c.db, saleNo, actorOf(c, clock()), tillOf(body)));
                 }));
     server.Get(base + "orders",
                route(true, [](Context &c) { sendPage(c.res, listOrders(c.db, pageOf(c.req))); }));
@@ -768,7 +856,13 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
         base + "pos/capabilities", route(true, [](Context &c) {
             sendJson(
                 c.res, 200,
-                Json{{"invoice", true}, {"tenders", true}, {"returns", true}, {"roles", true}});
+                Json{{"invoice", true},
+                     {"tenders", true},
+                     {"returns", true},
+                     {"roles", true},
+                     {"shifts", true},
+                     {"reports", true},
+                     {"summary", true}});
         }));
     server.Get(base + "pos/invoice", route(true, [](Context &c) {
                    if (!c.req.has_param("saleno"))
@@ -784,7 +878,9 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
 
     // --- returns and approvals --------------------------------------------------------------
     server.Post(base + "pos/return", changeRoute(true, [clock](Context &c) {
-                    const ReturnInput in = returnInput(parseBody(c));
+                    const Json body = parseBody(c);
+                    ReturnInput in = returnInput(body);
+                    in.till = tillOf(body);
                     c.res.status = 200;
                     c.res.set_content(returnGoods(c.db, in, actorOf(c, clock())),
                                       "application/json; charset=utf-8");
@@ -807,8 +903,8 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
             const std::string contact = requiredText(body, "contact", {100, false, true});
             const std::string password = requiredText(body, "password", {1024});
             const std::string action = requiredText(body, "action", {10});
-            if (action != "discount" && action != "return")
-                invalid("\"action\" must be discount or return");
+            if (action != "discount" && action != "return" && action != "z_report")
+                invalid("\"action\" must be discount, return or z_report");
             const std::string who = "manager " + printable(contact) + " for cashier " +
                                     printable(c.user->contact) + " from " + c.req.remote_addr;
             const auto now = SignInGuard::Clock::now();
@@ -840,6 +936,60 @@ void installApi(httplib::Server &server, DatabasePool &pool, SignInGuard &guard,
             sendJson(c.res, 200,
                      Json{{"approval", result.token}, {"expires_in", kApprovalSeconds}});
         }));
+
+    // --- shifts, day reports and the dashboard ----------------------------------------------
+    server.Post(base + "pos/shift/open", changeRoute(true, [clock](Context &c) {
+                    const Json body = parseBody(c);
+                    const std::string till = requiredTill(body);
+                    const std::int64_t float_ = drawerAmount(body, "float", true);
+                    sendJson(c.res, 200, openShift(c.db, till, float_, actorOf(c, clock())));
+                }));
+    server.Post(base + "pos/shift/cash", changeRoute(true, [clock](Context &c) {
+                    const Json body = parseBody(c);
+                    const std::string till = requiredTill(body);
+                    const std::string kind = requiredText(body, "kind", {4});
+                    if (kind != "in" && kind != "out")
+                        invalid("\"kind\" must be in or out");
+                    const std::int64_t amount = drawerAmount(body, "amount", false);
+                    const std::string reason =
+                        text(body, "reason", Need::Optional, {200}).value_or("");
+                    sendJson(c.res, 200,
+                             shiftCash(c.db, till, kind, amount, reason, actorOf(c, clock())));
+                }));
+    server.Get(base + "pos/shift/current", route(true, [clock](Context &c) {
+                   if (!c.req.has_param("till"))
+                       badRequest("the query parameter \"till\" is missing");
+                   sendJson(c.res, 200,
+                            currentShift(c.db, tillId(c.req.get_param_value("till")), clock()));
+               }));
+    server.Post(base + "pos/shift/close", changeRoute(true, [clock](Context &c) {
+                    const Json body = parseBody(c);
+                    const std::string till = requiredTill(body);
+                    const CashCount counted = cashCount(body);
+                    c.res.status = 200;
+                    c.res.set_content(closeShift(c.db, till, counted, actorOf(c, clock())),
+                                      "application/json; charset=utf-8");
+                }));
+    server.Get(base + "pos/report/x", route(true, [clock](Context &c) {
+                   sendJson(c.res, 200, xReport(c.db, clock()));
+               }));
+    server.Post(base + "pos/report/z", changeRoute(true, [clock](Context &c) {
+                    // The body is not read: a Z closes whatever the day holds.
+                    c.res.status = 200;
+                    c.res.set_content(zReport(c.db, actorOf(c, clock())),
+                                      "application/json; charset=utf-8");
+                }));
+    server.Get(base + "pos/report/z", route(true, [](Context &c) {
+                   if (!c.req.has_param("no"))
+                       badRequest("the query parameter \"no\" is missing");
+                   c.res.status = 200;
+                   c.res.set_content(
+                       storedZReport(c.db, parseId(c.req.get_param_value("no"), "\"no\"")),
+                       "application/json; charset=utf-8");
+               }));
+    server.Get(base + "pos/summary", route(true, [clock](Context &c) {
+                   sendJson(c.res, 200, summary(c.db, clock()));
+               }));
 
     // Any other change is refused without reading its body, which could be of any size.
     const auto noRoute = [](const Request &req, Response &res, const httplib::ContentReader &) {

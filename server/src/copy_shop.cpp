@@ -18,12 +18,14 @@ namespace {
 constexpr const char *kTables[] = {
     "users",    "sessions",     "categories",        "units", "products",         "customers",
     "sales",    "sale_lines",   "idempotency_keys",  "shop",  "invoice_counters", "invoices",
-    "counters", "credit_notes", "credit_note_lines",
+    "counters", "credit_notes", "credit_note_lines", "shifts", "shift_cash", "sale_tenders",
+    "day_entries", "z_reports",
 };
 
 // Tables whose ids PostgreSQL hands out: its counter of ids continues after the copied ones.
 constexpr const char *kNumberedTables[] = {"users",     "categories", "units",      "products",
-                                           "customers", "sales",      "sale_lines", "credit_notes"};
+                                           "customers", "sales",      "sale_lines", "credit_notes",
+                                           "shifts",    "shift_cash", "day_entries"};
 
 /// What must agree between the file and the copy: rows of every table and every stored amount.
 struct Check
@@ -47,6 +49,10 @@ std::vector<Check> checks()
         {"credit_notes", "total_paise"},
         {"credit_notes", "tax_paise"},
         {"credit_note_lines", "amount_paise - discount_paise"},
+        {"sale_tenders", "amount_paise"},
+        {"day_entries", "total_paise"},
+        {"shifts", "float_paise"},
+        {"shift_cash", "amount_paise"},
     };
     for (const auto &[table, amount] : amounts)
         out.push_back({std::string("sum of ") + table + "." + amount,

@@ -221,6 +221,8 @@ void seedDemoShop(Database &db)
             generateBill(db, bill, owner);
         }
     }
+    // The demo's sales are its past: closed before the first business day the tills report on.
+    db.exec("UPDATE day_entries SET z_no = 0 WHERE z_no IS NULL");
     // Customers who have not bought yet still show up as suggestions.
     for (const auto &[contact, name] : kCustomers) {
         auto st = db.prepare(

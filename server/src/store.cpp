@@ -2,6 +2,7 @@
 
 #include "auth.h"
 #include "clock.h"
+#include "day.h"
 #include "invoice.h"
 #include "money.h"
 #include "shop.h"
@@ -646,10 +647,6 @@ Approval approve(Database &db, const std::string &contact, const std::string &pa
     return out;
 }
 
-namespace {
-
-/// Spends the approval the request carries, in the change's own transaction: should the change
-/// fail, the approval is still good. True when there was one for this cashier and action.
 bool spendApproval(Database &db, const Actor &actor, const char *action)
 {
     if (actor.approvalDigest.empty())
@@ -659,8 +656,6 @@ bool spendApproval(Database &db, const Actor &actor, const char *action)
     st.with(actor.approvalDigest, action, actor.userId, actor.now);
     return st.firstInteger().has_value();
 }
-
-} // namespace
 
 // --- catalogue --------------------------------------------------------------------------------
 
@@ -844,9 +839,11 @@ Json searchItems(Database &db, const std::string &text)
 // --- orders -----------------------------------------------------------------------------------
 
 Json createOrder(Database &db, const std::string &contact, const std::string &name,
-                 std::optional<std::int64_t> userId)
+                 std::optional<std::int64_t> userId, const std::string &till)
 {
     Transaction tx(db);
+    if (!till.empty())
+        shiftOfTill(db, till);
     std::int64_t customerId = 0;
     std::string customerName;
     {
@@ -958,6 +955,7 @@ Json generateBill(Database &db, const BillInput &input, const Actor &actor)
     Transaction tx(db);
     const SaleRow sale = saleByNumber(db, input.saleNo);
     requireDraft(sale);
+    const std::int64_t shift = input.till.empty() ? 0 : shiftOfTill(db, input.till);
     const auto discountBp = static_cast<std::int64_t>(std::llround(input.discountPercent * 100));
     auto set = db.prepare("UPDATE sales SET discount_bp = ? WHERE id = ?");
     set.with(discountBp, sale.id);
@@ -1063,6 +1061,31 @@ Json generateBill(Database &db, const BillInput &input, const Actor &actor)
                invoiceJson(head, shop, lines, taxed, tenders)
                    .dump(-1, ' ', false, Json::error_handler_t::replace));
     issue.run();
+    {
+        // The figures the day's reports add up, as the invoice states them.
+        std::vector<std::int64_t> lineIds;
+        auto ids = db.prepare("SELECT id FROM sale_lines WHERE sale_id = ? ORDER BY id");
+        ids.with(sale.id);
+        while (ids.step())
+            lineIds.push_back(ids.integer(0));
+        for (size_t i = 0; i < lineIds.size(); ++i) {
+            const TaxedLine &t = taxed.lines[i];
+            auto st = db.prepare("UPDATE sale_lines SET gst_rate_bp = ?, discount_paise = ?,"
+                                 " taxable_paise = ?, cgst_paise = ?, sgst_paise = ?,"
+                                 " igst_paise = ? WHERE id = ?");
+            st.with(t.rateBp, t.discount, t.taxable, t.cgst, t.sgst, t.igst, lineIds[i]);
+            st.run();
+        }
+        for (size_t i = 0; i < tenders.size(); ++i) {
+            auto st = db.prepare("INSERT INTO sale_tenders (sale_id, position, type, amount_paise,"
+                                 " tendered_paise) VALUES (?, ?, ?, ?, ?)");
+            st.with(sale.id, static_cast<std::int64_t>(i), tenders[i].type, tenders[i].amount,
+                    tenders[i].tendered);
+            st.run();
+        }
+        enterDay(db, {"bill", sale.id, std::nullopt, actor.now != 0 ? actor.now : unixSeconds(),
+                      actor.userId, shift, total});
+    }
     Json answer = orderAnswer(db, sale.id);
     tx.commit();
     return answer;
@@ -1085,11 +1108,16 @@ std::string invoiceDocument(Database &db, const std::string &saleNo)
     return st.text(1);
 }
 
-Json cancelOrder(Database &db, const std::string &saleNo)
+Json cancelOrder(Database &db, const std::string &saleNo, const Actor &actor,
+                 const std::string &till)
 {
     Transaction tx(db);
     const SaleRow sale = saleByNumber(db, saleNo);
     requireDraft(sale);
+    // A cancel is never refused for want of a shift: the draft is gone either way.
+    const std::optional<std::int64_t> shift = till.empty() ? std::nullopt : openShiftOf(db, till);
+    enterDay(db, {"cancel", sale.id, std::nullopt, actor.now != 0 ? actor.now : unixSeconds(),
+                  actor.userId, shift.value_or(0), 0});
     auto st = db.prepare("UPDATE sales SET status = 'cancelled', updated_at = ? WHERE id = ?");
     st.with(utcTimestamp(), sale.id);
     st.run();
@@ -1163,6 +1191,7 @@ std::string returnGoods(Database &db, const ReturnInput &input, const Actor &act
                            sale.status);
     if (!actor.manager && !spendApproval(db, actor, "return"))
         throw ApiError(403, "forbidden", "taking goods back needs a manager's approval");
+    const std::int64_t shift = input.till.empty() ? 0 : shiftOfTill(db, input.till);
 
     // The invoice's lines are the sale's lines in the order they were added.
     struct SoldLine
@@ -1277,6 +1306,8 @@ std::string returnGoods(Database &db, const ReturnInput &input, const Actor &act
                 t.sgst, t.igst);
         st.run();
     }
+    enterDay(db, {"return", sale.id, noteId, actor.now != 0 ? actor.now : unixSeconds(),
+                  actor.userId, shift, taxed.totals.total()});
     tx.commit();
     return text;
 }

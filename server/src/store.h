@@ -98,6 +98,8 @@ struct BillInput
     std::vector<Tender> tenders;
     /// A discount in paise that replaces subtotal × percent; at most the subtotal.
     std::optional<std::int64_t> discountAmount;
+    /// The till that bills, when the till keeps shifts: the bill is filed under its open shift.
+    std::string till;
 };
 
 struct ReturnLine
@@ -112,6 +114,7 @@ struct ReturnInput
     std::vector<ReturnLine> lines;
     std::string reason;
     std::string refund; // cash, card or upi
+    std::string till;   // as on a bill
 };
 
 struct User
@@ -186,6 +189,10 @@ struct Approval
 Approval approve(Database &db, const std::string &contact, const std::string &password,
                  const std::string &action, std::int64_t cashierId, std::int64_t now);
 
+/// Spends the approval the request carries, in the change's own transaction: should the change
+/// fail, the approval is still good. True when there was one for this cashier and action.
+bool spendApproval(Database &db, const Actor &actor, const char *action);
+
 // --- catalogue --------------------------------------------------------------------------------
 
 PageResult listCategories(Database &db, std::int64_t page);
@@ -213,8 +220,9 @@ enum class LineChange
     Remove,
 };
 
+/// With a till named, that till must have an open shift (409 "no_open_shift").
 Json createOrder(Database &db, const std::string &contact, const std::string &name,
-                 std::optional<std::int64_t> userId);
+                 std::optional<std::int64_t> userId, const std::string &till = {});
 /// `itemId` is a product's config id; a line's service id is the same number.
 Json changeLine(Database &db, const std::string &saleNo, std::int64_t itemId, LineChange change);
 Json addLineByBarcode(Database &db, const std::string &saleNo, const std::string &barcode);
@@ -225,7 +233,9 @@ Json generateBill(Database &db, const BillInput &input, const Actor &actor);
 /// The invoice of a billed order exactly as it was issued (JSON text). Throws ApiError 404 for
 /// an unknown order, 409 "not_invoiced" for one that has none.
 std::string invoiceDocument(Database &db, const std::string &saleNo);
-Json cancelOrder(Database &db, const std::string &saleNo);
+/// The cancelled draft is counted in the day's reports, under the till's open shift if it has one.
+Json cancelOrder(Database &db, const std::string &saleNo, const Actor &actor = {},
+                 const std::string &till = {});
 /// Takes goods of an invoiced sale back and issues a credit note in the same transaction; answers
 /// the credit note's document (JSON text). A cashier needs an approval.
 std::string returnGoods(Database &db, const ReturnInput &input, const Actor &actor);

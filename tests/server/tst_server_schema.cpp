@@ -1,6 +1,7 @@
 // Schema versions: a shop's database from an earlier release is brought forward with every sale
 // intact, a failing step changes nothing, and a database from a newer release is left alone.
 
+#include "day.h"
 #include "server_fixture.h"
 
 #include <list>
@@ -117,6 +118,9 @@ private Q_SLOTS:
         const auto answer = tillwise::generateBill(db, bill, owner);
         QVERIFY(answer["sale"]["invoice_no"] == "2627/000001"); // 15 January 2027
         QVERIFY(!tillwise::invoiceDocument(db, "SO000002").empty());
+        // The old bill is history to the day's reports: only the new one is in the open day.
+        const auto x = tillwise::xReport(db, owner.now);
+        QVERIFY2(x["counts"]["bills"] == 1 && x["net"] == "45.00", x.dump().c_str());
         // Sale numbers carry on after the last one.
         QVERIFY(tillwise::createOrder(db, "9876501234", "", std::nullopt)["saleno"] == "SO000004");
     }
