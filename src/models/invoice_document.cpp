@@ -8,6 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+/// Amounts on an invoice are below 10^13 rupees (thirteen digits before the point).
+constexpr qint64 amountLimitPaise = 1'000'000'000'000'000;
+
 /// Money on an invoice is written with exactly two decimals; anything else is not the document
 /// this reader was made for.
 Money money(JsonReader &read, const char *key)
@@ -98,21 +101,24 @@ std::optional<InvoiceHsnRow> hsnRowFromJson(const Json &json, QString *error)
 /// the same taxes, and the total is both the price less the discount and the value plus its tax.
 QString sumsProblem(const InvoiceDocument &doc)
 {
+    // Every amount read is below 10^13 rupees; a running sum kept below that too cannot overflow,
+    // however many lines there are, so it can never wrap round to agree with the totals.
+    auto add = [](Money &sum, Money amount) {
+        sum += amount;
+        return qAbs(sum.paise()) < amountLimitPaise;
+    };
     InvoiceTotals lines;
     for (const InvoiceLine &l : doc.lines) {
-        lines.subTotal += l.amount;
-        lines.discount += l.discount;
-        lines.taxable += l.taxable;
-        lines.cgst += l.cgst;
-        lines.sgst += l.sgst;
-        lines.igst += l.igst;
+        if (!(add(lines.subTotal, l.amount) && add(lines.discount, l.discount) &&
+              add(lines.taxable, l.taxable) && add(lines.cgst, l.cgst) && add(lines.sgst, l.sgst) &&
+              add(lines.igst, l.igst)))
+            return u"the lines add up to more than any amount"_s;
     }
     InvoiceTotals hsn;
     for (const InvoiceHsnRow &r : doc.hsnSummary) {
-        hsn.taxable += r.taxable;
-        hsn.cgst += r.cgst;
-        hsn.sgst += r.sgst;
-        hsn.igst += r.igst;
+        if (!(add(hsn.taxable, r.taxable) && add(hsn.cgst, r.cgst) && add(hsn.sgst, r.sgst) &&
+              add(hsn.igst, r.igst)))
+            return u"the HSN summary adds up to more than any amount"_s;
     }
     const InvoiceTotals &t = doc.totals;
     if (lines.subTotal != t.subTotal || lines.discount != t.discount ||

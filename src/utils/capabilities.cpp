@@ -14,7 +14,7 @@ Capabilities::Capabilities(NetworkUtils &network, QObject *parent)
     connect(&network.auth(), &AuthUtils::authKeyChanged, this, [this] {
         if (m_network.auth().currentAuthKey().isEmpty()) {
             ++m_asked;
-            setInvoice(false);
+            setExtras({});
         } else {
             refresh();
         }
@@ -26,40 +26,50 @@ Capabilities *Capabilities::create(QQmlEngine *engine, QJSEngine *)
     return AppServices::resolve<Capabilities>(engine);
 }
 
-bool Capabilities::offersInvoice(const RawResponse &answer)
+Capabilities::Extras Capabilities::offered(const RawResponse &answer)
 {
+    static constexpr std::pair<const char *, Extra> keys[] = {
+        {"invoice", Extra::Invoice}, {"tenders", Extra::Tenders}, {"returns", Extra::Returns},
+        {"roles", Extra::Roles},     {"shifts", Extra::Shifts},   {"reports", Extra::Reports},
+        {"summary", Extra::Summary},
+    };
     if (answer.statusCode < 200 || answer.statusCode > 299)
-        return false;
+        return {};
     const auto body = JsonText::parse(answer.body);
     if (!body || !body->is_object())
-        return false;
-    const auto member = body->find("invoice");
-    return member != body->end() && member->is_boolean() && member->get<bool>();
+        return {};
+    Extras extras;
+    for (const auto &[key, extra] : keys) {
+        const auto member = body->find(key);
+        if (member != body->end() && member->is_boolean() && member->get<bool>())
+            extras |= extra;
+    }
+    return extras;
 }
 
 void Capabilities::refresh()
 {
     const quint64 question = ++m_asked;
     // Until the answer is in, the till offers nothing extra.
-    setInvoice(false);
+    setExtras({});
     m_network.getCapabilities(this, [this, question](const NetworkUtils::Raw &outcome) {
         if (question != m_asked)
             return;
-        const bool invoice = outcome.hasValue() && offersInvoice(outcome.value());
+        const Extras extras = outcome.hasValue() ? offered(outcome.value()) : Extras();
         if (!outcome.hasValue())
             qCInfo(lcCapabilities)
                 << "no extras: the back end could not be asked:" << outcome.reason();
         else
-            qCInfo(lcCapabilities)
-                << "back end answered" << outcome.value().statusCode << "invoices:" << invoice;
-        setInvoice(invoice);
+            qCInfo(lcCapabilities) << "back end answered" << outcome.value().statusCode
+                                   << "extras:" << Qt::hex << extras.toInt();
+        setExtras(extras);
     });
 }
 
-void Capabilities::setInvoice(bool invoice)
+void Capabilities::setExtras(Extras extras)
 {
-    if (m_invoice == invoice)
+    if (m_extras == extras)
         return;
-    m_invoice = invoice;
+    m_extras = extras;
     Q_EMIT changed();
 }

@@ -193,6 +193,36 @@ private Q_SLOTS:
         }
     }
 
+    // Lines whose amounts, each a readable one, add up past 64 bits: summed naively they wrap round
+    // to the zero totals the document states and it would pass as an invoice of nothing.
+    void sumsPastAnyAmountRefused()
+    {
+        constexpr qint64 largest = 999'999'999'999'999; // 9999999999999.99
+        constexpr int many = 18'446;
+        // many × largest + rest is exactly 2^64.
+        const Money rest = Money::fromPaise(744'073'709'570'062);
+        auto line = [](Money amount) {
+            const std::string text = amount.toString().toStdString();
+            return Json{{"name", "X"},        {"hsn", "1"},      {"qty", 1},
+                        {"unit_price", text}, {"amount", text},  {"discount", text},
+                        {"taxable", "0.00"},  {"gst_rate", "0"}, {"cgst", "0.00"},
+                        {"sgst", "0.00"},     {"igst", "0.00"}};
+        };
+        Json doc = sampleInvoice();
+        doc["lines"] = Json::array();
+        const Json big = line(Money::fromPaise(largest));
+        for (int i = 0; i < many; ++i)
+            doc["lines"].push_back(big);
+        doc["lines"].push_back(line(rest));
+        doc["hsn_summary"] = Json::array();
+        doc["totals"] =
+            Json{{"sub_total", "0.00"}, {"discount", "0.00"}, {"taxable", "0.00"}, {"cgst", "0.00"},
+                 {"sgst", "0.00"},      {"igst", "0.00"},     {"total", "0.00"}};
+        QString error;
+        QVERIFY(!InvoiceDocument::fromJson(doc, &error));
+        QVERIFY2(error.contains(u"more than any amount"_s), qPrintable(error));
+    }
+
     // A sale of mixed rates (0, 5, 12, 18, 28 %) billed at each discount prints as the back end's
     // invoice on both rolls: its number, every HSN and rate, the taxes and a total equal to the
     // stored sale's, and no line wider than the roll.
@@ -401,6 +431,16 @@ private Q_SLOTS:
         QFETCH(bool, invoice);
         QCOMPARE(Capabilities::offersInvoice({status, {}, body}), invoice);
     }
+    // Each extra is read by its own key; one not named, or not true, is not offered.
+    void capabilitiesEachExtra()
+    {
+        using Extra = Capabilities::Extra;
+        const QString body = u"{\"invoice\":true,\"tenders\":true,\"returns\":false,"
+                             "\"roles\":1,\"shifts\":true,\"summary\":true,\"other\":true}"_s;
+        QCOMPARE(
+            Capabilities::offered({200, {}, body}),
+            Capabilities::Extras(Extra::Invoice | Extra::Tenders | Extra::Shifts | Extra::Summary));
+    }
 
     // A sign-out forgets what the back end offered; a dead back end offers nothing.
     void signOutForgetsAndDeadServerOffersNothing()
@@ -434,19 +474,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::addColumn<bool>("hangUp");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("malformed document") << 200 << u"{\"kind\":\"tax_invoice\",\"lines\":[]}"_s
-                                            << false << u"the back end's invoice cannot be read"_s;
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("malformed document")
+            << 200 << u"{\"kind\":\"tax_invoice\",\"lines\":[]}"_s << false
+            << u"the back end's invoice cannot be read"_s << 0;
         QTest::newRow("not JSON") << 200 << u"<html>"_s << false
-                                  << u"the back end's invoice cannot be read"_s;
+                                  << u"the back end's invoice cannot be read"_s << 0;
         QTest::newRow("another sale's")
             << 200 << QString::fromStdString(sampleInvoice().dump()).replace(u"S-0042"_s, u"S-9"_s)
-            << false << u"the back end's invoice cannot be read"_s;
-        QTest::newRow("server error")
-            << 500 << u"{}"_s << false << u"the back end did not give the invoice (HTTP 500)"_s;
+            << false << u"the back end's invoice cannot be read"_s << 0;
+        QTest::newRow("server error") << 500 << u"{}"_s << false
+                                      << u"the back end did not give the invoice (HTTP 500)"_s << 0;
         QTest::newRow("hung up") << 200 << QString() << true
-                                 << u"the invoice could not be fetched from the back end"_s;
+                                 << u"the invoice could not be fetched from the back end"_s << 0;
         QTest::newRow("billed before invoices")
-            << 409 << u"{\"error\":\"not_invoiced\"}"_s << false << QString();
+            << 409 << u"{\"error\":\"not_invoiced\"}"_s << false << QString() << 0;
+        QTest::newRow("sale unknown") << 404 << u"{\"error\":\"not_found\"}"_s << false
+                                      << u"the back end did not give the invoice (HTTP 404)"_s << 0;
+        QTest::newRow("never answered")
+            << 200 << QString::fromStdString(sampleInvoice().dump()) << false
+            << u"the back end did not send the invoice in time"_s
+            << (NetworkConfiguration::minTimeoutSeconds + 3) * 1000;
     }
     void invoiceNotHad()
     {
@@ -454,11 +502,15 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(bool, hangUp);
         QFETCH(QString, problem);
+        QFETCH(int, delayMs);
         FixtureServer backEnd;
         backEnd.answer("GET", "pos/capabilities", {200, R"({"invoice":true})"});
         backEnd.answer("GET", "pos/invoice?saleno=S-0042",
-                       {status, body.toStdString(), "application/json", {}, hangUp});
-        auto services = makeServices(backEnd.baseUrl());
+                       {status, body.toStdString(), "application/json", {}, hangUp, delayMs});
+        // The shortest wait the settings allow, so that an answer that never comes ends soon.
+        NetworkConfiguration network = NetworkConfiguration::forBaseUrl(backEnd.baseUrl());
+        network.timeoutSeconds = NetworkConfiguration::minTimeoutSeconds;
+        auto services = makeServices(network);
         services->capabilities().refresh();
         QTRY_VERIFY(services->capabilities().invoice());
         saveRoll(80);

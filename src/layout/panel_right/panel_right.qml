@@ -20,9 +20,6 @@ Rectangle {
     readonly property alias lines: linesScrollController
     readonly property alias barcodeField: barcodeField
     readonly property alias cameraScan: cameraScan
-    // The panel's column does not fit: its action row is pinned to the bottom.
-    readonly property bool pinActions: content.implicitHeight - actionsSlot.implicitHeight
-                                       + actions.implicitHeight + 16 > height
 
     color: "#E3F2FD"
 
@@ -98,253 +95,209 @@ Rectangle {
         }
     }
 
-    Flickable {
-        id: scroller
+    // A window too short for the whole panel keeps "Cancel Order  " and "Generate Bill  " at its
+    // bottom, in reach without scrolling; the rest scrolls above them.
+    PinnedActionsView {
+        anchors.fill: parent
+        actions: actionRow
+        color: root.color
 
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.bottom: pinnedBar.top
-        contentWidth: width
-        contentHeight: Math.max(height, content.implicitHeight + 16)
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        // Date and "New Order  "
+        RowLayout {
+            Layout.fillWidth: true
 
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: content
-
-            x: 8
-            y: 8
-            width: scroller.width - 16
-            height: scroller.contentHeight - 16
-            spacing: 6
-
-            // Date and "New Order  "
-            RowLayout {
+            Label {
+                text: "Date-"
+                font.pixelSize: 15
+                font.bold: true
+            }
+            Label {
+                objectName: "openedDate"
                 Layout.fillWidth: true
+                text: panelState.openedDate
+                font.pixelSize: 14
+                font.bold: true
+                elide: Text.ElideRight
+            }
+            SaleButton {
+                text: "New Order  "
+                iconName: "add"
+                color: "#1565C0"
+                shortcutHint: "F2"
+                onClicked: root.newOrder()
+            }
+        }
 
-                Label {
-                    text: "Date-"
-                    font.pixelSize: 15
-                    font.bold: true
-                }
-                Label {
-                    objectName: "openedDate"
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: "#90A4AE"
+        }
+
+        OrderInfoRows {
+            Layout.fillWidth: true
+            order: root.order
+        }
+
+        Item {
+            visible: Platform.isWindows
+            implicitHeight: 5
+        }
+
+        // A code typed by hand (or by a scanner when this field has the focus).
+        TextField {
+            id: barcodeField
+
+            objectName: "barcodeField"
+            Layout.fillWidth: true
+            implicitHeight: 36
+            topPadding: 6
+            bottomPadding: 6
+            placeholderText: "Barcode"
+            selectByMouse: true
+            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhPreferNumbers
+            validator: RegularExpressionValidator {
+                regularExpression: /[0-9A-Za-z]{0,32}/
+            }
+            background: Rectangle {
+                color: "white"
+                radius: 4
+                border.width: barcodeField.activeFocus ? 2 : 1
+                border.color: barcodeField.activeFocus ? "#1565C0" : "#90A4AE"
+            }
+            Accessible.name: "Barcode"
+            ToolTip.text: "Type a barcode and press Enter (F3)"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            onAccepted: {
+                panelState._addItemsByBarcode(text);
+                clear();
+                forceActiveFocus();
+            }
+        }
+
+        // The camera scan, offered where there is a camera to scan with.
+        Button {
+            id: scanButton
+
+            visible: Platform.isAndroid || scannerSettings.camera
+            Layout.fillWidth: true
+            implicitHeight: 64
+            Material.background: "#2E7D32"
+            Material.foreground: "white"
+            Accessible.name: "Barcode/QrCode Scan"
+            Accessible.onPressAction: clicked()
+            onClicked: root.scanBarcodeNormal()
+
+            contentItem: RowLayout {
+                spacing: 12
+
+                Item {
                     Layout.fillWidth: true
-                    text: panelState.openedDate
-                    font.pixelSize: 14
-                    font.bold: true
-                    elide: Text.ElideRight
                 }
-                SaleButton {
-                    text: "New Order  "
-                    iconName: "add"
-                    color: "#1565C0"
-                    shortcutHint: "F2"
-                    onClicked: root.newOrder()
+                SaleIcon {
+                    iconName: "barcode"
+                    color: "white"
+                    sourceSize.width: 32
+                    sourceSize.height: 32
+                }
+                ColumnLayout {
+                    spacing: 0
+                    Label {
+                        text: "Barcode/QrCode Scan"
+                        color: "white"
+                        font.pixelSize: 18
+                        font.bold: true
+                    }
+                    Label {
+                        text: scanButton.visible && !scannerSettings.cameraAvailable
+                              ? "No camera found" : "Click here for camera scan"
+                        color: "white"
+                        font.pixelSize: 15
+                    }
+                }
+                Item {
+                    Layout.fillWidth: true
                 }
             }
+        }
+
+        // Headings stay in place while the lines below them scroll.
+        LineRow {
+            Layout.fillWidth: true
+            heading: true
+        }
+
+        ListView {
+            id: linesScrollController
+
+            objectName: "lines"
+            Layout.fillWidth: true
+            // The lines scroll in their own 220; the panel scrolls as a whole on short windows.
+            Layout.preferredHeight: 220
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.order ? root.order.orderDetailsList : null
+            ScrollBar.vertical: ScrollBar {}
 
             Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: 1
-                color: "#90A4AE"
+                anchors.fill: parent
+                z: -1
+                color: "white"
             }
 
-            OrderInfoRows {
-                Layout.fillWidth: true
-                order: root.order
+            delegate: LineRow {
+                id: lineDelegate
+
+                required property int index
+                required property int serviceId
+                required property string serviceName
+                required property int servicesQuantity
+                required property money price
+                required property money amount
+
+                width: ListView.view.width
+                selected: ListView.isCurrentItem
+                lineServiceId: serviceId
+                onPicked: linesScrollController.currentIndex = lineDelegate.index
+                itemText: serviceName
+                qtyText: String(servicesQuantity)
+                priceText: price.text
+                totalText: amount.text
             }
+        }
 
-            Item {
-                visible: Platform.isWindows
-                implicitHeight: 5
-            }
-
-            // A code typed by hand (or by a scanner when this field has the focus).
-            TextField {
-                id: barcodeField
-
-                objectName: "barcodeField"
-                Layout.fillWidth: true
-                implicitHeight: 36
-                topPadding: 6
-                bottomPadding: 6
-                placeholderText: "Barcode"
-                selectByMouse: true
-                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhPreferNumbers
-                validator: RegularExpressionValidator {
-                    regularExpression: /[0-9A-Za-z]{0,32}/
-                }
-                background: Rectangle {
-                    color: "white"
-                    radius: 4
-                    border.width: barcodeField.activeFocus ? 2 : 1
-                    border.color: barcodeField.activeFocus ? "#1565C0" : "#90A4AE"
-                }
-                Accessible.name: "Barcode"
-                ToolTip.text: "Type a barcode and press Enter (F3)"
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                onAccepted: {
-                    panelState._addItemsByBarcode(text);
-                    clear();
-                    forceActiveFocus();
-                }
-            }
-
-            // The camera scan, offered where there is a camera to scan with.
-            Button {
-                id: scanButton
-
-                visible: Platform.isAndroid || scannerSettings.camera
-                Layout.fillWidth: true
-                implicitHeight: 64
-                Material.background: "#2E7D32"
-                Material.foreground: "white"
-                Accessible.name: "Barcode/QrCode Scan"
-                Accessible.onPressAction: clicked()
-                onClicked: root.scanBarcodeNormal()
-
-                contentItem: RowLayout {
-                    spacing: 12
-
-                    Item {
-                        Layout.fillWidth: true
-                    }
-                    SaleIcon {
-                        iconName: "barcode"
-                        color: "white"
-                        sourceSize.width: 32
-                        sourceSize.height: 32
-                    }
-                    ColumnLayout {
-                        spacing: 0
-                        Label {
-                            text: "Barcode/QrCode Scan"
-                            color: "white"
-                            font.pixelSize: 18
-                            font.bold: true
-                        }
-                        Label {
-                            text: scanButton.visible && !scannerSettings.cameraAvailable
-                                  ? "No camera found" : "Click here for camera scan"
-                            color: "white"
-                            font.pixelSize: 15
-                        }
-                    }
-                    Item {
-                        Layout.fillWidth: true
-                    }
-                }
-            }
-
-            // Headings stay in place while the lines below them scroll.
-            LineRow {
-                Layout.fillWidth: true
-                heading: true
-            }
-
-            ListView {
-                id: linesScrollController
-
-                objectName: "lines"
-                Layout.fillWidth: true
-                // The lines scroll in their own 220; the panel scrolls as a whole on short windows.
-                Layout.preferredHeight: 220
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: root.order ? root.order.orderDetailsList : null
-                ScrollBar.vertical: ScrollBar {}
-
-                Rectangle {
-                    anchors.fill: parent
-                    z: -1
-                    color: "white"
-                }
-
-                delegate: LineRow {
-                    id: lineDelegate
-
-                    required property int index
-                    required property int serviceId
-                    required property string serviceName
-                    required property int servicesQuantity
-                    required property money price
-                    required property money amount
-
-                    width: ListView.view.width
-                    selected: ListView.isCurrentItem
-                    lineServiceId: serviceId
-                    onPicked: linesScrollController.currentIndex = lineDelegate.index
-                    itemText: serviceName
-                    qtyText: String(servicesQuantity)
-                    priceText: price.text
-                    totalText: amount.text
-                }
-            }
-
-            SummaryRow {
-                Layout.fillWidth: true
-                color: "black"
-                label: "Subtotal"
-                value: root.order ? root.order.subTotal.text : "0.00"
-            }
-            SummaryRow {
-                Layout.fillWidth: true
-                color: "black"
-                label: "TAX "
-                value: root.order ? root.order.taxAmount.text : "0.00"
-            }
-            SummaryRow {
-                Layout.fillWidth: true
-                color: "black"
-                label: "Discount(" + SaleFormat.percent(root.order ? root.order.discountPercent : 0)
-                       + " %) "
-                value: root.order ? root.order.discountTotal.text : "0.00"
-            }
-            SummaryRow {
-                Layout.fillWidth: true
-                color: "black"
-                label: "Total "
-                value: root.order ? root.order.totalAmount.text : "0.00"
-            }
-
-            // Where the action row stands while the whole panel fits the window.
-            Item {
-                id: actionsSlot
-
-                Layout.fillWidth: true
-                implicitHeight: root.pinActions ? 0 : actions.implicitHeight
-            }
-
-            Item {
-                Layout.fillHeight: true
-            }
+        SummaryRow {
+            Layout.fillWidth: true
+            color: "black"
+            label: "Subtotal"
+            value: root.order ? root.order.subTotal.text : "0.00"
+        }
+        SummaryRow {
+            Layout.fillWidth: true
+            color: "black"
+            label: "TAX "
+            value: root.order ? root.order.taxAmount.text : "0.00"
+        }
+        SummaryRow {
+            Layout.fillWidth: true
+            color: "black"
+            label: "Discount(" + SaleFormat.percent(root.order ? root.order.discountPercent : 0)
+                   + " %) "
+            value: root.order ? root.order.discountTotal.text : "0.00"
+        }
+        SummaryRow {
+            Layout.fillWidth: true
+            color: "black"
+            label: "Total "
+            value: root.order ? root.order.totalAmount.text : "0.00"
         }
     }
 
-    // A window too short for the whole panel keeps "Cancel Order  " and "Generate Bill  " at its
-    // bottom, in reach without scrolling; the rest scrolls above them.
-    Rectangle {
-        id: pinnedBar
-
-        visible: root.pinActions
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: visible ? actions.implicitHeight + 16 : 0
-        color: root.color
-    }
-
     RowLayout {
-        id: actions
+        id: actionRow
 
-        parent: root.pinActions ? pinnedBar : actionsSlot
         anchors.fill: parent
-        anchors.margins: root.pinActions ? 8 : 0
         spacing: 8
 
         SaleButton {

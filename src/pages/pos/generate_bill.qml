@@ -121,115 +121,72 @@ RoutePage {
     Component {
         id: billContent
 
-        // The bill, its dashed rule and the action row scroll as one column.
+        // The bill, its dashed rule and the action row scroll as one column. A window too short for
+        // the whole bill keeps the action row at its bottom, in reach without scrolling.
         Rectangle {
             id: billBody
 
-            // The column does not fit: its action row is pinned to the bottom.
-            readonly property bool pinActions: billState.content === GenerateBillState.Bill
-                                               && column.implicitHeight - actionsSlot.implicitHeight
-                                               + actions.implicitHeight + 32 > height
-
             color: "#E3F2FD"
 
-            Flickable {
-                id: flick
+            PinnedActionsView {
+                anchors.fill: parent
+                actions: actionRow
+                showActions: billState.content === GenerateBillState.Bill
+                padding: 10
+                spacing: 8
+                color: billBody.color
 
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.bottom: pinnedBar.top
-                contentWidth: width
-                contentHeight: column.implicitHeight + 20
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
-                ScrollBar.vertical: ScrollBar {}
+                Label {
+                    Layout.fillWidth: true
+                    text: "Generate Bill"
+                    font.pixelSize: 24
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                CustomDivider {
+                    Layout.fillWidth: true
+                    dashHeight: 2
+                    color: "#121212"
+                }
 
-                ColumnLayout {
-                    id: column
+                MessageBox {
+                    visible: billState.content === GenerateBillState.NoOrder
+                    Layout.fillWidth: true
+                    title: "No order is found"
+                    text: "Please swipe left to create an order"
+                }
+                MessageBox {
+                    visible: billState.content === GenerateBillState.NoItems
+                    Layout.fillWidth: true
+                    title: "No items in the order"
+                    text: "Please add items to the order"
+                }
 
-                    x: 10
-                    y: 12
-                    width: flick.width - 20
-                    spacing: 8
-
-                    Label {
-                        Layout.fillWidth: true
-                        text: "Generate Bill"
-                        font.pixelSize: 24
-                        font.bold: true
-                        horizontalAlignment: Text.AlignHCenter
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
-                    }
-                    CustomDivider {
-                        Layout.fillWidth: true
-                        dashHeight: 2
-                        color: "#121212"
-                    }
-
-                    MessageBox {
-                        visible: billState.content === GenerateBillState.NoOrder
-                        Layout.fillWidth: true
-                        title: "No order is found"
-                        text: "Please swipe left to create an order"
-                    }
-                    MessageBox {
-                        visible: billState.content === GenerateBillState.NoItems
-                        Layout.fillWidth: true
-                        title: "No items in the order"
-                        text: "Please add items to the order"
-                    }
-
-                    ItemListTable {
-                        visible: billState.content === GenerateBillState.Bill
-                        Layout.fillWidth: true
-                        changesAllowed: billState.changesAllowed
-                    }
-                    BusinessCustomerSection {
-                        visible: billState.content === GenerateBillState.Bill && buyerState.offered
-                        Layout.fillWidth: true
-                        customer: buyerState
-                        changesAllowed: billState.changesAllowed
-                    }
-                    CustomDivider {
-                        visible: billState.content === GenerateBillState.Bill
-                        Layout.fillWidth: true
-                        dashHeight: 2
-                        color: "#121212"
-                    }
-                    // Where the action row stands while the whole bill fits the window.
-                    Item {
-                        id: actionsSlot
-
-                        visible: billState.content === GenerateBillState.Bill
-                        Layout.fillWidth: true
-                        Layout.bottomMargin: 6
-                        implicitHeight: billBody.pinActions ? 0 : actions.implicitHeight
-                    }
+                ItemListTable {
+                    visible: billState.content === GenerateBillState.Bill
+                    Layout.fillWidth: true
+                    changesAllowed: billState.changesAllowed
+                }
+                BusinessCustomerSection {
+                    visible: billState.content === GenerateBillState.Bill && buyerState.offered
+                    Layout.fillWidth: true
+                    customer: buyerState
+                    changesAllowed: billState.changesAllowed
+                }
+                CustomDivider {
+                    visible: billState.content === GenerateBillState.Bill
+                    Layout.fillWidth: true
+                    dashHeight: 2
+                    color: "#121212"
                 }
             }
 
-            // A window too short for the whole bill keeps the action row at its bottom, in reach
-            // without scrolling; the bill scrolls above it.
-            Rectangle {
-                id: pinnedBar
-
-                visible: billBody.pinActions
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: visible ? actions.implicitHeight + 12 : 0
-                color: billBody.color
-            }
-
             RowLayout {
-                id: actions
+                id: actionRow
 
-                visible: billState.content === GenerateBillState.Bill
-                parent: billBody.pinActions ? pinnedBar : actionsSlot
                 anchors.fill: parent
-                anchors.margins: billBody.pinActions ? 6 : 0
 
                 Item {
                     Layout.fillWidth: true

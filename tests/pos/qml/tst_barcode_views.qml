@@ -65,7 +65,8 @@ TestCase {
         return found[0];
     }
 
-    // Order calls only: the catalogue's own requests are not what these tests are about.
+    // Order calls only: the catalogue's own requests are not what these tests are about, and a page
+    // of an earlier test may still have some of them on the way.
     function isOrderCall(target) {
         return target.startsWith("pos/") && target.indexOf("-items-") > 0;
     }
@@ -110,12 +111,12 @@ TestCase {
         verify(panel.barcodeField.activeFocus);
         tryCompare(toasts, "count", 1);
         compare(toasts.signalArguments[0][0], "Item Added");
-        compare(saleFixture.sent(), ["pos/add-items-list-barcode"]);
+        compare(orderCalls(), ["pos/add-items-list-barcode"]);
         compare(orderBody(0).barcode, "89012Ab");
         // Enter on an empty field sends nothing.
         keyClick(Qt.Key_Return);
         wait(50);
-        compare(saleFixture.sent().length, 1);
+        compare(orderCalls().length, 1);
     }
 
     function test_typedBarcodeOutcomes_data() {
@@ -141,7 +142,7 @@ TestCase {
         keyClick(Qt.Key_Return);
         tryCompare(toasts, "count", 1);
         compare(toasts.signalArguments[0][0], data.toast);
-        compare(saleFixture.sent().length, data.sends ? 1 : 0);
+        compare(orderCalls().length, data.sends ? 1 : 0);
         compare(panel.barcodeField.text, "");
     }
 
@@ -157,14 +158,14 @@ TestCase {
         mouseClick(button(view.contentItem, "Cancel"));
         tryCompare(view, "visible", false);
         wait(100);
-        compare(saleFixture.sent(), []);
+        compare(orderCalls(), []);
         compare(toasts.count, 0);
         // Esc cancels too.
         view.open();
         tryCompare(view, "opened", true);
         keyClick(Qt.Key_Escape);
         tryCompare(view, "visible", false);
-        compare(saleFixture.sent(), []);
+        compare(orderCalls(), []);
     }
 
     function test_cameraCodeClosesTheViewAndAdds() {
@@ -191,7 +192,7 @@ TestCase {
         mouseClick(scan);
         wait(100);
         verify(!panel.cameraScan.visible);
-        compare(saleFixture.sent(), []);
+        compare(orderCalls(), []);
     }
 
     function test_keysDriveTheOrderPanel() {
