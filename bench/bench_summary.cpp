@@ -8,8 +8,10 @@
 // an empty schema (options=-csearch_path%3D...) that the bench may fill.
 
 #include "auth.h"
+#include "api.h"
 #include "clock.h"
 #include "database.h"
+#include "day.h"
 #include "schema.h"
 #include "seed.h"
 #include "server.h"
@@ -19,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <httplib.h>
@@ -53,8 +56,9 @@ void fill(tillwise::Database &db, int sales, std::int64_t now)
     }
     tillwise::Transaction tx(db);
     for (int i = 0; i < sales; ++i) {
-        // Spread over the year back from now, the newest tenth within today.
-        const std::int64_t at = i % 10 == 0 ? now - static_cast<std::int64_t>(random() % 36000)
+        // Spread over the year back from now; one in a hundred (a busy day's thousand bills)
+        // within the last ten hours.
+        const std::int64_t at = i % 100 == 0 ? now - static_cast<std::int64_t>(random() % 36000)
                                             : now - static_cast<std::int64_t>(random() % (365 * kDay));
         char saleNo[32];
         std::snprintf(saleNo, sizeof saleNo, "SB%07d", i + 1);
@@ -108,6 +112,10 @@ void fill(tillwise::Database &db, int sales, std::int64_t now)
             tillwise::enterDay(db, {"return", saleId, noteId, at + 60, 0, 0, 100});
         }
     }
+    // Every day before today was closed by its Z: the open day holds the last ten hours' bills.
+    auto closed = db.prepare("UPDATE day_entries SET z_no = 0 WHERE made_at < ?");
+    closed.with(now - 36000);
+    closed.run();
     tx.commit();
 }
 
@@ -171,6 +179,26 @@ int main(int argc, char **argv)
             if (db->dialect() == tillwise::Dialect::Postgres)
                 db->exec("ANALYZE");
         }
+        {
+            // The queries alone, on a connection of this program's own, without HTTP.
+            const auto db = tillwise::openDatabase(location);
+            for (const char *what : {"summary()", "xReport()"}) {
+                std::vector<double> ms;
+                for (int i = 0; i < runs + 3; ++i) {
+                    const auto start = std::chrono::steady_clock::now();
+                    if (what[0] == 's')
+                        tillwise::summary(*db, now);
+                    else
+                        tillwise::xReport(*db, now);
+                    if (i >= 3)
+                        ms.push_back(std::chrono::duration<double, std::milli>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count());
+                }
+                std::printf("%-14s p50 %7.2f ms  p90 %7.2f ms  p99 %7.2f ms  (in process)\n", what,
+                            percentile(ms, 0.5), percentile(ms, 0.9), percentile(ms, 0.99));
+            }
+        }
         tillwise::ServerOptions options;
         options.database = location;
         options.port = 0;
@@ -178,6 +206,10 @@ int main(int argc, char **argv)
         tillwise::Server server(options);
         server.start();
         httplib::Client client("127.0.0.1", server.port());
+        // As a till's connection is: kept alive, without Nagle's delay on the request.
+        client.set_tcp_nodelay(true);
+        client.set_keep_alive(true);
+        client.set_read_timeout(30);
         const auto login =
             client.Post(std::string(tillwise::kApiBase) + "auths/login",
                         Json{{"username", kContact}, {"password", kPassword}}.dump(),
@@ -199,6 +231,9 @@ int main(int argc, char **argv)
         fs::remove_all(dir);
         return 1;
     }
-    fs::remove_all(dir);
+    if (!std::getenv("BENCH_SUMMARY_KEEP"))
+        fs::remove_all(dir);
+    else
+        std::printf("kept %s\n", dir.c_str());
     return 0;
 }
