@@ -3,6 +3,7 @@
 // leaves every value "—".
 #include "dashboard.h"
 #include "fixture_server.h"
+#include "json_edit.h"
 #include "models/json_conversions.h"
 #include "models/product_model.h"
 #include "pages/dashboard/dashboard_summary.h"
@@ -32,21 +33,6 @@ const char *const goodSummary = R"({"date": "2026-12-18", "today_orders": 2,
                    {"name": "Cola 750ml", "qty": 7, "amount": "610.50"}]})";
 
 const QStringList noFigures(6, u"\u2014"_s);
-
-/// The summary above with one change: `pointer` set to `value` (JSON text), or removed when
-/// `value` is empty.
-std::string changedSummary(const std::string &pointer, const std::string &value)
-{
-    Json body = Json::parse(goodSummary);
-    const Json::json_pointer at(pointer);
-    if (Json &parent = body.at(at.parent_pointer()); value.empty() && parent.is_array())
-        parent.erase(std::stoul(at.back()));
-    else if (value.empty())
-        parent.erase(at.back());
-    else
-        body[Json::json_pointer(pointer)] = Json::parse(value);
-    return body.dump();
-}
 
 int summaryRequests(const FixtureServer &server)
 {
@@ -264,7 +250,7 @@ private Q_SLOTS:
     {
         SummaryBed bed;
         bed.server.answer("GET", "pos/summary",
-                          {200, changedSummary("/hourly/16", R"("-493.50")")});
+                          {200, withChange(goodSummary, "/hourly/16", R"("-493.50")")});
         bed.state.setActive(true);
         bed.signIn();
         QCOMPARE(nextAnswer(bed.state), true);
@@ -317,19 +303,22 @@ private Q_SLOTS:
         row("hung up", 200, goodSummary, "could not be asked", true);
         row("not JSON", 200, "<html>busy</html>", "not JSON");
         row("an array", 200, "[]", "not a JSON object");
-        row("money as a number", 200, changedSummary("/today_sale", "1480.5"), "today_sale");
-        row("money of three decimals", 200, changedSummary("/month_sale", R"("1.005")"),
+        row("money as a number", 200, withChange(goodSummary, "/today_sale", "1480.5"),
+            "today_sale");
+        row("money of three decimals", 200, withChange(goodSummary, "/month_sale", R"("1.005")"),
             "month_sale");
-        row("money as words", 200, changedSummary("/month_sale", R"("lots")"), "month_sale");
-        row("count as text", 200, changedSummary("/items", R"("42")"), "items");
-        row("negative count", 200, changedSummary("/categories", "-1"), "categories");
-        row("count missing", 200, changedSummary("/today_orders", ""), "today_orders");
-        row("23 hours", 200, changedSummary("/hourly/23", ""), "hourly");
-        row("an hour as a number", 200, changedSummary("/hourly/3", "0"), "hourly");
-        row("no top products", 200, changedSummary("/top_products", ""), "top_products");
-        row("a top product without name", 200, changedSummary("/top_products/0/name", ""), "name");
+        row("money as words", 200, withChange(goodSummary, "/month_sale", R"("lots")"),
+            "month_sale");
+        row("count as text", 200, withChange(goodSummary, "/items", R"("42")"), "items");
+        row("negative count", 200, withChange(goodSummary, "/categories", "-1"), "categories");
+        row("count missing", 200, withChange(goodSummary, "/today_orders", ""), "today_orders");
+        row("23 hours", 200, withChange(goodSummary, "/hourly/23", ""), "hourly");
+        row("an hour as a number", 200, withChange(goodSummary, "/hourly/3", "0"), "hourly");
+        row("no top products", 200, withChange(goodSummary, "/top_products", ""), "top_products");
+        row("a top product without name", 200, withChange(goodSummary, "/top_products/0/name", ""),
+            "name");
         row("a top product's amount as a number", 200,
-            changedSummary("/top_products/1/amount", "610.5"), "amount");
+            withChange(goodSummary, "/top_products/1/amount", "610.5"), "amount");
     }
 
     void failuresLeaveNoFigure()
@@ -362,10 +351,11 @@ private Q_SLOTS:
         bed.signIn();
         QTRY_VERIFY(bed.services->capabilities().summary());
         bed.server.answer("GET", "pos/summary",
-                          {200, changedSummary("/today_orders", "1"), {}, {}, false, 400});
+                          {200, withChange(goodSummary, "/today_orders", "1"), {}, {}, false, 400});
         bed.state.setActive(true);
         QTRY_COMPARE(summaryRequests(bed.server), 1);
-        bed.server.answer("GET", "pos/summary", {200, changedSummary("/today_orders", "9")});
+        bed.server.answer("GET", "pos/summary",
+                          {200, withChange(goodSummary, "/today_orders", "9")});
         bed.state.refresh();
         QCOMPARE(nextAnswer(bed.state), true);
         QCOMPARE(bed.state.figures()->todayOrders, 9);

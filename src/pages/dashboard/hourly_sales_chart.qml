@@ -14,6 +14,9 @@ Rectangle {
     readonly property var bars: summary ? summary.hourly : []
     readonly property real slot: plot.width / 24
     readonly property int labelEvery: slot >= 24 ? 1 : 3
+    // The busiest hour, which gives the bars their scale.
+    readonly property var peak: bars.reduce((best, b) => best === null || b.share > best.share
+                                            ? b : best, null)
 
     implicitHeight: 300
     radius: 10
@@ -35,13 +38,26 @@ Rectangle {
         color: "#453658"
         elide: Text.ElideRight
     }
+    Label {
+        id: peakLabel
+
+        objectName: "peak"
+        x: 16
+        y: heading.y + heading.height + 2
+        width: parent.width - 32
+        text: root.hasFigures && root.peak && root.peak.share > 0
+              ? "Busiest hour " + root.peak.label + ":00, " + root.peak.text : " "
+        font.pixelSize: 12
+        color: "#5f5670"
+        elide: Text.ElideRight
+    }
 
     Item {
         id: plot
 
         objectName: "hourlyPlot"
         anchors.fill: parent
-        anchors.topMargin: heading.y + heading.height + 16
+        anchors.topMargin: peakLabel.y + peakLabel.height + 12
         anchors.bottomMargin: 36
         anchors.leftMargin: 16
         anchors.rightMargin: 16
