@@ -4,14 +4,39 @@ using namespace Qt::StringLiterals;
 
 DashboardBodyState::DashboardBodyState(QObject *parent)
     : QObject(parent), m_items{
-                           {u"Today's Orders"_s, u"3 Events"_s, u"assets/images/order.png"_s},
-                           {u"Today's Sale"_s, u"Rs. 20000"_s, u"assets/images/festival.png"_s},
-                           {u"Items"_s, u"56 Items"_s, u"assets/images/products.png"_s},
-                           {u"Categories"_s, u"47"_s, u"assets/images/map.png"_s},
-                           {u"Monthly Order"_s, u"3000"_s, u"assets/images/todo.png"_s},
-                           {u"Monthly Sale"_s, u"Rs 150000"_s, u"assets/images/setting.png"_s},
+                           {u"Today's Orders"_s, {}, u"assets/images/order.png"_s},
+                           {u"Today's Sale"_s, {}, u"assets/images/festival.png"_s},
+                           {u"Items"_s, {}, u"assets/images/products.png"_s},
+                           {u"Categories"_s, {}, u"assets/images/map.png"_s},
+                           {u"Monthly Order"_s, {}, u"assets/images/todo.png"_s},
+                           {u"Monthly Sale"_s, {}, u"assets/images/setting.png"_s},
                        }
-{}
+{
+    updateValues();
+}
+
+void DashboardBodyState::setSummary(DashboardSummaryState *summary)
+{
+    if (m_summary == summary)
+        return;
+    if (m_summary)
+        disconnect(m_summary, nullptr, this, nullptr);
+    m_summary = summary;
+    if (summary)
+        connect(summary, &DashboardSummaryState::figuresChanged, this,
+                &DashboardBodyState::updateValues);
+    updateValues();
+}
+
+void DashboardBodyState::updateValues()
+{
+    const QStringList values = m_summary
+                                   ? m_summary->tileValues()
+                                   : QStringList(m_items.size(), DashboardSummaryState::noFigure);
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        m_items[i].value = values.value(i, DashboardSummaryState::noFigure);
+    Q_EMIT tilesChanged();
+}
 
 QList<Items> DashboardBodyState::shownOrder() const
 {

@@ -17,6 +17,7 @@ RoutePage {
                                      || WidthClasses.isTinyHeightLimit(windowHeight)
     readonly property alias body: layout.item
     readonly property alias drawer: drawer
+    readonly property alias summary: summaryState
 
     Accessible.name: "Dashboard"
 
@@ -24,6 +25,15 @@ RoutePage {
     onVisibleChanged: {
         if (!visible)
             drawer.close();
+    }
+
+    // Asks for the figures while the page shows, whichever body draws them.
+    DashboardSummaryState {
+        id: summaryState
+
+        network: NetworkUtils
+        capabilities: Capabilities
+        active: root.visible
     }
 
     header: Item {
@@ -48,16 +58,18 @@ RoutePage {
         computer: large
     }
 
-    Component {
-        id: mobile
-
-        DashboardMobile {}
-    }
-
     // These components read this file's ids, and other Loaders build them. Qt 6.4 cannot bind such
     // components to their file (a bound one fails once another Loader builds it), so the lint's
     // unqualified-access check is off for them alone.
     // qmllint disable unqualified
+    Component {
+        id: mobile
+
+        DashboardMobile {
+            summary: root.summary
+        }
+    }
+
     Component {
         id: large
 
@@ -73,6 +85,7 @@ RoutePage {
                 Layout.preferredWidth: row.width * 3 / 13
             }
             DashboardLarge {
+                summary: root.summary
                 Layout.fillHeight: true
                 Layout.fillWidth: true
             }

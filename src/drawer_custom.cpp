@@ -35,12 +35,13 @@ DrawerPageState::DrawerPageState(QObject *parent) : QObject(parent)
 const QList<ButtonsInfo> &DrawerPageState::_buttonNames()
 {
     static const QList<ButtonsInfo> entries = {
-        {u"Home"_s, u"home"_s, u"/home"_s},
-        {u"Pos"_s, u"add_shopping_cart"_s, u"/pos"_s},
-        {u"Orders"_s, u"access_alarm"_s, u"/orders"_s},
-        {u"Products"_s, u"ad_units"_s, u"/products"_s},
-        {u"Categories"_s, u"crop_square"_s, u"/categories"_s},
-        {u"Printer"_s, u"printer"_s, u"/printer"_s},
+        {u"Home"_s, u"home"_s, u"/home"_s, {}},
+        {u"Pos"_s, u"add_shopping_cart"_s, u"/pos"_s, {}},
+        {u"Orders"_s, u"access_alarm"_s, u"/orders"_s, {}},
+        {u"Products"_s, u"ad_units"_s, u"/products"_s, {}},
+        {u"Categories"_s, u"crop_square"_s, u"/categories"_s, {}},
+        {u"Printer"_s, u"printer"_s, u"/printer"_s, {}},
+        {u"Reports"_s, u"summarize"_s, u"/reports"_s, u"reports"_s},
     };
     return entries;
 }
@@ -73,8 +74,10 @@ QVariantList DrawerPageState::buttonNamesForView() const
 {
     QVariantList list;
     for (const ButtonsInfo &entry : _buttonNames())
-        list.append(QVariantMap{
-            {u"label"_s, entry.label}, {u"icon"_s, entry.icon}, {u"route"_s, entry.route}});
+        list.append(QVariantMap{{u"label"_s, entry.label},
+                                {u"icon"_s, entry.icon},
+                                {u"route"_s, entry.route},
+                                {u"extra"_s, entry.extra}});
     return list;
 }
 

@@ -16,6 +16,8 @@ struct ButtonsInfo
     QString label;
     QString icon; ///< a name from the bundled icon set
     QString route;
+    /// The back-end extra the entry needs (a `Capabilities` property); empty for none.
+    QString extra;
 };
 
 /// The navigation drawer's logic. The entries and the highlighted index are shared by every

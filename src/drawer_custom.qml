@@ -99,6 +99,8 @@ Rectangle {
                     required property int index
 
                     Layout.fillWidth: true
+                    // An entry of an extra shows only with a back end that offers it.
+                    visible: modelData.extra === "" || Capabilities[modelData.extra] === true
                     label: modelData.label
                     iconName: modelData.icon
                     highlighted: index === drawerState.currentIndex

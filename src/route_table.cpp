@@ -16,6 +16,7 @@ const QList<RouteTable::Route> &RouteTable::routes()
         {u"/pos"_s, QUrl(u"qrc:/Tillwise/pospage.qml"_s)},
         {u"/generatebill"_s, QUrl(u"qrc:/Tillwise/pages/pos/generate_bill.qml"_s)},
         {u"/printer"_s, QUrl(u"qrc:/Tillwise/pages/printer/printer.qml"_s)},
+        {u"/reports"_s, QUrl(u"qrc:/Tillwise/pages/reports/reports.qml"_s)},
     };
     return table;
 }

@@ -42,7 +42,9 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{u"Today's Orders"_s, u"Today's Sale"_s, u"Monthly Order"_s,
                                      u"Monthly Sale"_s, u"Categories"_s, u"Items"_s}));
         QCOMPARE(body.shownOrder()[4].picture, u"assets/images/map.png"_s);
-        QCOMPARE(body.items()[2].value, u"56 Items"_s);
+        // Without figures every value reads "—".
+        for (const Items &item : body.items())
+            QCOMPARE(item.value, u"\u2014"_s);
     }
 
     // Every body that is made starts both lists; two bodies, two fetches, and each list still

@@ -40,7 +40,7 @@ private Q_SLOTS:
             routes << entry.label + u' ' + entry.route;
         QCOMPARE(routes, (QStringList{u"Home /home"_s, u"Pos /pos"_s, u"Orders /orders"_s,
                                       u"Products /products"_s, u"Categories /categories"_s,
-                                      u"Printer /printer"_s}));
+                                      u"Printer /printer"_s, u"Reports /reports"_s}));
     }
 
     void highlightFollowsThePageRoute_data()

@@ -11,21 +11,6 @@ namespace {
 /// Amounts on an invoice are below 10^13 rupees (thirteen digits before the point).
 constexpr qint64 amountLimitPaise = 1'000'000'000'000'000;
 
-/// Money on an invoice is written with exactly two decimals; anything else is not the document
-/// this reader was made for.
-Money money(JsonReader &read, const char *key)
-{
-    static const QRegularExpression twoDecimals(u"^-?[0-9]{1,13}\\.[0-9]{2}$"_s);
-    const QString text = read.text(key);
-    if (!read.ok())
-        return {};
-    const auto value = twoDecimals.match(text).hasMatch() ? Money::fromText(text) : std::nullopt;
-    if (!value)
-        read.fail(u"\"%1\" must be an amount with two decimals, not \"%2\""_s.arg(
-            QLatin1StringView(key), text.left(40)));
-    return value.value_or(Money());
-}
-
 /// A rate in percent: "18", "2.5", "0.25", at most 100.
 QString rate(JsonReader &read, const char *key)
 {
@@ -67,14 +52,14 @@ std::optional<InvoiceLine> lineFromJson(const Json &json, QString *error)
     line.name = read.text("name");
     line.hsn = read.text("hsn");
     line.quantity = read.integer("qty");
-    line.unitPrice = money(read, "unit_price");
-    line.amount = money(read, "amount");
-    line.discount = money(read, "discount");
-    line.taxable = money(read, "taxable");
+    line.unitPrice = read.amount("unit_price");
+    line.amount = read.amount("amount");
+    line.discount = read.amount("discount");
+    line.taxable = read.amount("taxable");
     line.gstRate = rate(read, "gst_rate");
-    line.cgst = money(read, "cgst");
-    line.sgst = money(read, "sgst");
-    line.igst = money(read, "igst");
+    line.cgst = read.amount("cgst");
+    line.sgst = read.amount("sgst");
+    line.igst = read.amount("igst");
     if (read.ok() && line.quantity < 1)
         read.fail(u"\"qty\" must be at least 1"_s);
     if (!read.finish(error))
@@ -88,10 +73,10 @@ std::optional<InvoiceHsnRow> hsnRowFromJson(const Json &json, QString *error)
     InvoiceHsnRow row;
     row.hsn = read.text("hsn");
     row.gstRate = rate(read, "gst_rate");
-    row.taxable = money(read, "taxable");
-    row.cgst = money(read, "cgst");
-    row.sgst = money(read, "sgst");
-    row.igst = money(read, "igst");
+    row.taxable = read.amount("taxable");
+    row.cgst = read.amount("cgst");
+    row.sgst = read.amount("sgst");
+    row.igst = read.amount("igst");
     if (!read.finish(error))
         return std::nullopt;
     return row;
@@ -177,13 +162,13 @@ std::optional<InvoiceDocument> InvoiceDocument::fromJson(const Json &json, QStri
     }
 
     JsonReader totals(read.object("totals"), u"\"totals\""_s);
-    doc.totals.subTotal = money(totals, "sub_total");
-    doc.totals.discount = money(totals, "discount");
-    doc.totals.taxable = money(totals, "taxable");
-    doc.totals.cgst = money(totals, "cgst");
-    doc.totals.sgst = money(totals, "sgst");
-    doc.totals.igst = money(totals, "igst");
-    doc.totals.total = money(totals, "total");
+    doc.totals.subTotal = totals.amount("sub_total");
+    doc.totals.discount = totals.amount("discount");
+    doc.totals.taxable = totals.amount("taxable");
+    doc.totals.cgst = totals.amount("cgst");
+    doc.totals.sgst = totals.amount("sgst");
+    doc.totals.igst = totals.amount("igst");
+    doc.totals.total = totals.amount("total");
     if (read.ok())
         read.adopt(totals);
     doc.totalInWords = read.text("total_in_words");

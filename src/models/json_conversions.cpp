@@ -76,6 +76,14 @@ int JsonReader::integer(const char *key)
     return 0;
 }
 
+int JsonReader::count(const char *key)
+{
+    const int n = integer(key);
+    if (ok() && n < 0)
+        fail(u"\"%1\" must not be negative"_s.arg(QLatin1StringView(key)));
+    return n;
+}
+
 int JsonReader::integerFromText(const char *key)
 {
     const Json *value = find(key);
@@ -121,6 +129,23 @@ Money JsonReader::requiredMoneyFromText(const char *key)
             return *money;
     }
     fail(u"\"%1\" must be a string holding a decimal amount"_s.arg(QLatin1StringView(key)));
+    return {};
+}
+
+Money JsonReader::amount(const char *key)
+{
+    const Json *value = find(key);
+    if (!ok())
+        return {};
+    if (value) {
+        if (auto money = JsonConversions::twoDecimalAmount(*value))
+            return *money;
+    }
+    const QString shown = value && value->is_string()
+                              ? JsonText::toQString(value->get_ref<const std::string &>()).left(40)
+                              : (value ? JsonText::toQString(value->dump()).left(40) : u"(none)"_s);
+    fail(u"\"%1\" must be an amount with two decimals, not \"%2\""_s.arg(QLatin1StringView(key),
+                                                                         shown));
     return {};
 }
 
@@ -265,6 +290,24 @@ std::optional<double> parseDecimalNumber(std::string_view text)
     if (error != std::errc() || end != text.data() + n)
         return std::nullopt;
     return text[0] == '-' ? -value : value;
+}
+
+std::optional<Money> twoDecimalAmount(const Json &value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    // An optional minus, one to thirteen digits, a point and exactly two decimals.
+    const std::string &text = value.get_ref<const std::string &>();
+    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos || point == sign || point - sign > 13 ||
+        text.size() != point + 3)
+        return std::nullopt;
+    for (std::size_t i = sign; i < text.size(); ++i) {
+        if (i != point && !isDigit(text[i]))
+            return std::nullopt;
+    }
+    return Money::fromText(QString::fromLatin1(text));
 }
 
 } // namespace JsonConversions

@@ -25,6 +25,8 @@ public:
 
     /// A JSON integer that fits an int.
     [[nodiscard]] int integer(const char *key);
+    /// A JSON integer from 0 that fits an int: a count.
+    [[nodiscard]] int count(const char *key);
     /// A JSON string holding a decimal integer; absent or null is 0.
     [[nodiscard]] int integerFromText(const char *key);
     /// A JSON string holding a decimal number; absent or null fails.
@@ -33,6 +35,9 @@ public:
     [[nodiscard]] Money moneyFromText(const char *key);
     /// A JSON string holding a decimal amount, read exactly to the paisa; absent or null fails.
     [[nodiscard]] Money requiredMoneyFromText(const char *key);
+    /// A JSON string holding an amount with exactly two decimals ("45.25", "-3.00"), as the
+    /// back end's documents write money; absent, null or any other form fails.
+    [[nodiscard]] Money amount(const char *key);
     /// A JSON number as an amount: its shortest decimal form, rounded to the paisa.
     [[nodiscard]] Money moneyFromNumber(const char *key);
     /// A JSON string; absent or null fails.
@@ -68,6 +73,9 @@ namespace JsonConversions {
 /// Whole text is a decimal number: optional sign, digits with an optional fraction, optional
 /// exponent. No spaces, no hex, no inf or nan.
 [[nodiscard]] std::optional<double> parseDecimalNumber(std::string_view text);
+/// A JSON string holding an amount with exactly two decimals and at most thirteen digits before
+/// the point; nothing for any other value.
+[[nodiscard]] std::optional<Money> twoDecimalAmount(const Json &value);
 
 } // namespace JsonConversions
 

@@ -548,6 +548,21 @@ void NetworkUtils::getInvoice(const QString &saleNo, QObject *context, Handler<R
     fetch(u"pos/invoice?saleno="_s + pathSegment(saleNo), context, std::move(done));
 }
 
+void NetworkUtils::getSummary(QObject *context, Handler<Raw> done)
+{
+    fetch(u"pos/summary"_s, context, std::move(done));
+}
+
+void NetworkUtils::getXReport(QObject *context, Handler<Raw> done)
+{
+    fetch(u"pos/report/x"_s, context, std::move(done));
+}
+
+void NetworkUtils::takeZReport(QObject *context, Handler<Decoded> done)
+{
+    sendDecoded(orderCall(u"pos/report/z"_s, Json::object(), true), true, context, std::move(done));
+}
+
 void NetworkUtils::logoutUser()
 {
     m_auth.clearDetails();

@@ -158,6 +158,13 @@ public:
     void getCapabilities(QObject *context, Handler<Raw> done);
     /// The invoice document of an invoiced sale.
     void getInvoice(const QString &saleNo, QObject *context, Handler<Raw> done);
+    /// The shop's figures for the dashboard.
+    void getSummary(QObject *context, Handler<Raw> done);
+    /// The X report: the business day so far, changing nothing.
+    void getXReport(QObject *context, Handler<Raw> done);
+    /// Takes the Z report, which closes the business day. Refused like an order call (a closed
+    /// day, a cashier without a manager's approval); repeatable like the bill.
+    void takeZReport(QObject *context, Handler<Decoded> done);
 
     /// Empties the auth record.
     Q_INVOKABLE void logoutUser();

@@ -116,6 +116,19 @@ TestCase {
             const goTo = findAll(tile, i => i.text === "Go To >>")[0];
             verify(goTo.mapToItem(tile, 0, goTo.height).y <= tile.height + 0.5, "Go To cut");
         }
+        // No back end offers figures here: every value reads "—".
+        compare(t.shown.map(tile => tile.value), Array(6).fill("\u2014"));
+        // The chart and the best products sit under the tiles, inside the body, at no width cut.
+        const chart = findAll(body.contentItem, i => i instanceof HourlySalesChart)[0];
+        const top = findAll(body.contentItem, i => i instanceof TopProducts)[0];
+        const tilesEnd = t.grid.mapToItem(body.contentItem, 0, t.grid.height).y;
+        for (const part of [chart, top]) {
+            const box = part.mapToItem(body.contentItem, 0, 0, part.width, part.height);
+            verify(box.x >= 0 && box.x + box.width <= body.width, part + " across");
+            verify(box.y >= tilesEnd && box.y + box.height <= body.contentHeight, part + " down");
+            verify(box.width >= 150, part + " too narrow: " + box.width);
+        }
+        compare(findAll(chart, i => i.objectName === "hourBar").length, 24);
     }
 
     function test_goToChangesNothing() {

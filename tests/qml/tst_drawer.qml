@@ -32,4 +32,23 @@ TestCase {
         below.visible = true;
         compare(below.pageState.currentIndex, -1);
     }
+
+    function labelsShown(item, found) {
+        found = found || [];
+        if (item.label !== undefined && item.visible && item.label !== "")
+            found.push(item.label);
+        for (let i = 0; i < item.children.length; ++i)
+            labelsShown(item.children[i], found);
+        return found;
+    }
+
+    // The reports belong to a back end that offers them; this one offers nothing.
+    function test_reportsOnlyWithTheExtra() {
+        const drawer = createTemporaryObject(drawerMaker, testCase, {routeName: "/home"});
+        waitForRendering(drawer);
+        verify(!Capabilities.reports);
+        const shown = labelsShown(drawer);
+        verify(shown.includes("Printer"), shown.join());
+        verify(!shown.includes("Reports"), shown.join());
+    }
 }

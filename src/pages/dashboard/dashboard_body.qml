@@ -1,15 +1,19 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Tillwise
 
-// A dashboard body: the six tiles in a block that grows to hold their rows, and under it the
+// A dashboard body: the six tiles in a block that grows to hold their rows, under them today's
+// sales by hour and the best products (side by side where there is room), and at the end the
 // loading indicator. The whole body scrolls as one. Creating a body starts loading the catalogue
 // lists.
 Flickable {
     id: root
 
     required property int columns
+    /// The page's figures; none leaves every value "—".
+    property DashboardSummaryState summary: null
     readonly property DashboardBodyState bodyState: bodyState
     readonly property TileGrid geometry: tileGrid
 
@@ -24,6 +28,7 @@ Flickable {
 
         categories: CategoriesProvider
         productUnits: ProductUnitsProvider
+        summary: root.summary
     }
 
     TileGrid {
@@ -67,6 +72,43 @@ Flickable {
                     }
                 }
             }
+        }
+
+        // The day's figures, as wide as the tiles above them.
+        GridLayout {
+            id: figures
+
+            readonly property bool sideBySide: width >= 760
+
+            x: (parent.width - width) / 2
+            width: tileGrid.gridWidth
+            columns: sideBySide ? 2 : 1
+            columnSpacing: tileGrid.spacing
+            rowSpacing: tileGrid.spacing
+
+            readonly property real chartWidth: sideBySide ? Math.floor((width - columnSpacing) * 0.6)
+                                                          : width
+
+            HourlySalesChart {
+                summary: root.summary
+                Layout.preferredWidth: figures.chartWidth
+                Layout.preferredHeight: figures.sideBySide ? Math.max(300, topProducts.implicitHeight)
+                                                           : 260
+            }
+            TopProducts {
+                id: topProducts
+
+                summary: root.summary
+                Layout.preferredWidth: figures.width - (figures.sideBySide ? figures.chartWidth
+                                                                           + figures.columnSpacing : 0)
+                Layout.alignment: Qt.AlignTop
+                Layout.fillHeight: figures.sideBySide
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: tileGrid.margin
         }
 
         AnimatedLoader {
