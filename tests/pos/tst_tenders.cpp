@@ -124,6 +124,10 @@ private Q_SLOTS:
                                         << u"Enter the Cash amount as rupees with at most two"
                                            " decimals"_s
                                         << QStringList() << u"cash"_s;
+        QTest::newRow("cash removed, card pays it all")
+            << u"335.00"_s << QStringList{u"add card"_s, u"remove 0"_s}
+            << QStringList{u"card 335.00"_s} << u"0.00"_s << QString() << QStringList()
+            << u"card"_s;
         QTest::newRow("removed part goes back to cash")
             << u"335.00"_s << QStringList{u"add upi"_s, u"amount 1 35"_s, u"remove 1"_s}
             << QStringList{u"cash 335.00/335.00"_s} << u"0.00"_s << QString()

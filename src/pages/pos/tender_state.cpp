@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -283,6 +285,10 @@ void TenderState::removeTender(int row)
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
     endRemoveRows();
+    // What the removed row paid goes to the row that follows the total, or else to the last:
+    // removing cash after adding card leaves card paying it all.
+    if (std::none_of(m_rows.begin(), m_rows.end(), [](const Row &r) { return r.follows; }))
+        m_rows.last().follows = true;
     rebalance();
     rowsChanged();
 }

@@ -95,7 +95,8 @@ public:
 
     /// A row of `type`, paying what is still to pay; ignored when a row already pays by it.
     Q_INVOKABLE void addTender(const QString &type);
-    /// Ignored for the last row: something always pays.
+    /// Ignored for the last row: something always pays. Should no row left follow the total,
+    /// the last one does from then on.
     Q_INVOKABLE void removeTender(int row);
     /// Ignored when another row pays by `type`.
     Q_INVOKABLE void setType(int row, const QString &type);
