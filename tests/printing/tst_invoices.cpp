@@ -10,6 +10,7 @@
 #include "pages/pos/business_customer.h"
 #include "pages/pos/generate_bill.h"
 #include "pages/pos/tender_state.h"
+#include "printing/escpos_encoder.h"
 #include "printing/invoice_receipt.h"
 #include "printing/receipt_print_state.h"
 #include "providers/pos_provider.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
     {
         QSettings().clear();
         QSettings().setValue(u"contact"_s, ReferenceServer::contact);
+        m_drawerKick = false;
         QVERIFY(m_printer.start());
     }
 
@@ -643,9 +645,12 @@ private Q_SLOTS:
         QCOMPARE(doc->totals.total, total);
         QCOMPARE(storedSaleTotal(saleNo), std::optional<Money>(total));
 
+        // Cash went into the drawer, though the sale is "split": the drawer opens.
+        m_drawerKick = true;
         const EscPosPrintout paper = printOnRoll(
             58, [this](ReceiptPrintState &state) { state.print(m_services->pos().order()); });
         QVERIFY2(paper.error.isEmpty(), qPrintable(paper.error));
+        QVERIFY(m_printer.jobs().last().startsWith(EscPosEncoder::drawerKick()));
         for (const EscPosPrintout::Line &line : paper.lines)
             QVERIFY2(line.text.size() <= Receipt::columns58mm, qPrintable(line.text));
         // Some line starts with the label and ends with the amount ("Cashier" starts with "Cash").
@@ -772,6 +777,7 @@ private:
         settings.address = u"127.0.0.1"_s;
         settings.port = m_printer.port();
         settings.width = width;
+        settings.drawerKick = m_drawerKick;
         settings.save();
     }
 
@@ -803,6 +809,8 @@ private:
     FixturePrinter m_printer;
     ReferenceServer m_server;
     std::unique_ptr<AppServices> m_services;
+    /// Rolls are saved with the cash drawer kick on.
+    bool m_drawerKick = false;
     QHash<QString, int> m_productIds;
 };
 
