@@ -44,6 +44,16 @@ def tap_tile(app, name):
     app.click(tile)
 
 
+def shown_sale_no(app):
+    """The open order's sale number as the order panel shows it."""
+    sale_no = None
+    for text in app.texts():
+        if text.startswith("Order ") and text != "Order panel":
+            sale_no = text[len("Order "):].strip()
+    check(sale_no, "no sale number shown: %s" % app.texts())
+    return sale_no
+
+
 def scroll_bill(app, clicks=15):
     """Turns the wheel over the bill, which scrolls above its pinned action row: down, or up for
     a negative number of clicks."""

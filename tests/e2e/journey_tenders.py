@@ -7,7 +7,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tillwise_e2e import App, check, press_until, run_journey, sign_in  # noqa: E402
-from journey_sale import scroll_bill, start_order, tap_tile  # noqa: E402
+from journey_sale import scroll_bill, shown_sale_no, start_order, tap_tile  # noqa: E402
 
 
 def journey(server, home):
@@ -19,11 +19,7 @@ def journey(server, home):
         tap_tile(app, name)
     check(app.find("Subtotal 335.00", timeout=15) is not None,
           "the lines did not reach the order: %s" % [t for t in app.texts() if "Subtotal" in t])
-    sale_no = None
-    for text in app.texts():
-        if text.startswith("Order ") and text != "Order panel":
-            sale_no = text[len("Order "):].strip()
-    check(sale_no, "no sale number shown: %s" % app.texts())
+    sale_no = shown_sale_no(app)
 
     app.click(app.find("Generate Bill  ", role="push button"))
     check(app.find("Confirm Order  ", role="push button", timeout=15) is not None,
