@@ -73,6 +73,7 @@ Pane {
                 required property money change
                 required property string ref
                 required property string problem
+                required property var choices
                 readonly property bool cash: tender.type === "cash"
 
                 Layout.fillWidth: true
@@ -92,18 +93,15 @@ Pane {
                     ComboBox {
                         id: typeBox
 
-                        // Its own type and those no other row pays by.
-                        readonly property var choices: [tender.type].concat(root.tenders.unusedTypes)
-
                         Layout.preferredWidth: 104
                         enabled: root.changesAllowed
-                        model: typeBox.choices.map(t => t === "upi" ? "UPI"
-                                                                    : t === "card" ? "Card" : "Cash")
+                        model: tender.choices.map(t => t === "upi" ? "UPI"
+                                                                   : t === "card" ? "Card" : "Cash")
                         currentIndex: 0
                         font.bold: true
                         Accessible.name: "Tender " + (tender.index + 1) + " type"
                         onActivated: i => {
-                            root.tenders.setType(tender.index, typeBox.choices[i]);
+                            root.tenders.setType(tender.index, tender.choices[i]);
                             // The row's own type always stands first.
                             typeBox.currentIndex = 0;
                         }
@@ -249,7 +247,7 @@ Pane {
                 text: "\u20B9" + root.tenders.change.text
                 font.pixelSize: 40
                 font.bold: true
-                color: root.tenders.change.paise > 0 ? "#1B5E20" : "#424242"
+                color: root.tenders.change.text !== "0.00" ? "#1B5E20" : "#424242"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Change due " + root.tenders.change.text
             }

@@ -360,6 +360,8 @@ QVariant TenderState::data(const QModelIndex &index, int role) const
         return row.ref;
     case ProblemRole:
         return row.problem();
+    case ChoicesRole:
+        return QStringList{row.type} + unusedTypes();
     default:
         return {};
     }
@@ -373,5 +375,6 @@ QHash<int, QByteArray> TenderState::roleNames() const
             {TenderedTextRole, "tenderedText"},
             {ChangeRole, "change"},
             {RefRole, "ref"},
-            {ProblemRole, "problem"}};
+            {ProblemRole, "problem"},
+            {ChoicesRole, "choices"}};
 }

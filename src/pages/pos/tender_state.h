@@ -58,6 +58,8 @@ public:
         ChangeRole,
         RefRole,
         ProblemRole,
+        /// The types the row may take: its own first, then those no other row pays by.
+        ChoicesRole,
     };
     Q_ENUM(Role)
 
