@@ -1,6 +1,7 @@
 """Takes screenshots of the real program for the README and for people to look over: the waiting
 screen, the sign-in page, the dashboard, and with --pages also the POS page with an open order
-(its catalogue and bill), the sales list and the catalogue lists, in one platform look and one
+(its catalogue and bill, and the bill split over cash and UPI with change where the back end takes
+tenders), the sales list and the catalogue lists, in one platform look and one
 window size per run; --more-categories gives the categories list more than one page.
 Signs in against the reference server through the end-to-end harness (AT-SPI and xdotool).
 
@@ -81,6 +82,29 @@ def sale_pages(app, server, width, shoot_page):
         check(app.find("Confirm Order  ", role="push button", timeout=15) is not None, "no bill page")
         time.sleep(1.0)
         shoot_page("pos-bill")
+    tender_split(app, shoot_page)
+
+
+def tender_split(app, shoot_page):
+    """With a back end that takes tenders: UPI pays 100, cash the rest with 1000 handed over,
+    and the change due shows."""
+    confirm = app.find("Confirm Order  ", role="push button", timeout=5)
+    e = confirm.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS) if confirm else None
+    if e is None or app.find("Add UPI", role="push button", timeout=2, showing=False) is None:
+        return
+    subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y - 150)], check=True)
+    for _ in range(15):  # the tender rows stand below the bill's figures
+        subprocess.run(["xdotool", "click", "5"], check=True)
+    time.sleep(0.6)
+    app.click(app.find("Add UPI", role="push button"))
+    time.sleep(0.6)
+    for _ in range(15):
+        subprocess.run(["xdotool", "click", "5"], check=True)
+    time.sleep(0.6)
+    app.type_into(app.find("UPI amount", timeout=5, showing=False), "100")
+    app.type_into(app.find("Cash handed over", timeout=5, showing=False), "1000")
+    time.sleep(0.8)
+    shoot_page("pos-bill-tenders")
 
 
 def main():

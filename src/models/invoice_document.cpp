@@ -82,6 +82,33 @@ std::optional<InvoiceHsnRow> hsnRowFromJson(const Json &json, QString *error)
     return row;
 }
 
+std::optional<InvoiceTender> tenderFromJson(const Json &json, QString *error)
+{
+    JsonReader read(json, u"tender"_s);
+    InvoiceTender tender;
+    tender.type = read.text("type");
+    const bool cash = tender.type == u"cash";
+    if (read.ok() && !cash && tender.type != u"card" && tender.type != u"upi")
+        read.fail(u"a tender's \"type\" must be cash, card or upi"_s);
+    tender.amount = money(read, "amount");
+    if (read.ok() && (tender.amount.isNegative() || tender.amount.isZero()))
+        read.fail(u"a tender's \"amount\" must be more than zero"_s);
+    if (read.ok() && cash) {
+        tender.tendered = money(read, "tendered");
+        tender.change = money(read, "change");
+        if (read.ok() && (*tender.tendered < tender.amount ||
+                          *tender.change != *tender.tendered - tender.amount))
+            read.fail(u"a cash tender's change must be what was handed over beyond its part"_s);
+    } else if (read.ok() && json.is_object() &&
+               (json.contains("tendered") || json.contains("change"))) {
+        read.fail(u"only a cash tender has \"tendered\" and \"change\""_s);
+    }
+    tender.ref = read.text("ref", QString());
+    if (!read.finish(error))
+        return std::nullopt;
+    return tender;
+}
+
 /// The sums the document states about itself: the lines add up to the totals, the HSN rows to
 /// the same taxes, and the total is both the price less the discount and the value plus its tax.
 QString sumsProblem(const InvoiceDocument &doc)
@@ -114,6 +141,15 @@ QString sumsProblem(const InvoiceDocument &doc)
         return u"the HSN summary does not add up to the totals"_s;
     if (t.total != t.subTotal - t.discount || t.total != t.taxable + t.cgst + t.sgst + t.igst)
         return u"the total is not the sum of its parts"_s;
+    if (!doc.tenders.isEmpty()) {
+        Money paid;
+        for (const InvoiceTender &tender : doc.tenders) {
+            if (!add(paid, tender.amount))
+                return u"the tenders add up to more than any amount"_s;
+        }
+        if (paid != t.total)
+            return u"the tenders do not add up to the total"_s;
+    }
     return {};
 }
 
@@ -139,6 +175,19 @@ std::optional<InvoiceDocument> InvoiceDocument::fromJson(const Json &json, QStri
         read.fail(u"\"invoice_date\" must be a date written YYYY-MM-DD"_s);
     doc.saleNo = read.text("sale_no");
     doc.pay = read.text("pay");
+    // Only a back end that takes tenders writes them; null or absent says nothing.
+    if (read.ok() && json.is_object() && json.contains("tenders") && !json["tenders"].is_null()) {
+        QString why;
+        const Json &tenders = read.array("tenders");
+        if (read.ok()) {
+            if (auto list = listFromJson<InvoiceTender>(tenders, &why, &tenderFromJson))
+                doc.tenders = *std::move(list);
+            else
+                read.fail(u"\"tenders\": "_s + why);
+        }
+        if (read.ok() && doc.tenders.isEmpty())
+            read.fail(u"\"tenders\" is empty"_s);
+    }
     doc.seller = party(read, "seller", true);
     if (read.ok() && !read.member("buyer").is_null())
         doc.buyer = party(read, "buyer", false);

@@ -37,6 +37,19 @@ struct InvoiceHsnRow
     Money igst;
 };
 
+/// One part of how the sale was paid.
+struct InvoiceTender
+{
+    /// "cash", "card" or "upi".
+    QString type;
+    Money amount;
+    /// Cash only: what was handed over and what went back.
+    std::optional<Money> tendered;
+    std::optional<Money> change;
+    /// A card slip or UPI reference; may be empty.
+    QString ref;
+};
+
 struct InvoiceTotals
 {
     Money subTotal;
@@ -74,8 +87,12 @@ struct InvoiceDocument
     QString invoiceNo;
     QDate invoiceDate;
     QString saleNo;
-    /// "cash", "card", "upi".
+    /// "cash", "card", "upi", or "split" when several tenders paid.
     QString pay;
+    /// How it was paid, from a back end that takes tenders; empty when the document does not say.
+    /// They add up to the total, and a cash tender's change is what was handed over beyond its
+    /// part.
+    QList<InvoiceTender> tenders;
     InvoiceParty seller;
     /// A business customer; absent for a sale over the counter.
     std::optional<InvoiceParty> buyer;

@@ -315,6 +315,34 @@ private:
         m_receipt.addText(m_doc.totalInWords);
         if (!m_doc.pay.isEmpty())
             pair(u"Paid by"_s, Receipt::payTypeName(m_doc.pay), plain, right);
+        tenders();
+    }
+
+    /// How the total was paid, when that says more than "Paid by": several tenders, cash handed
+    /// over beyond its part, or a reference.
+    void tenders()
+    {
+        const QList<InvoiceTender> &all = m_doc.tenders;
+        const bool plain = all.size() == 1 && all.first().ref.isEmpty() &&
+                           (!all.first().change || all.first().change->isZero());
+        if (all.isEmpty() || plain)
+            return;
+        const Side right = Side::Right;
+        for (const InvoiceTender &t : all) {
+            pair(Receipt::payTypeName(t.type), money(t.amount), ReceiptLine::Bold, right);
+            if (t.tendered)
+                pair(u"  Tendered"_s, money(*t.tendered), ReceiptLine::Plain, right);
+            // A reference may be longer than a roll is wide: it wraps rather than being cut.
+            if (!t.ref.trimmed().isEmpty())
+                m_receipt.addText(u"  Ref "_s + t.ref.simplified());
+        }
+        std::optional<Money> change;
+        for (const InvoiceTender &t : all) {
+            if (t.change)
+                change = change.value_or(Money()) + *t.change;
+        }
+        if (change)
+            pair(u"Change"_s, money(*change), ReceiptLine::Bold | ReceiptLine::Large, right);
     }
 
     const InvoiceDocument &m_doc;

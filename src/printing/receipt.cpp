@@ -28,6 +28,8 @@ QString Receipt::payTypeName(const QString &payType)
         return u"Card"_s;
     if (payType == u"upi")
         return u"UPI"_s;
+    if (payType == u"split")
+        return u"Split"_s;
     return payType;
 }
 

@@ -17,6 +17,8 @@
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcReceipts, "tillwise.receipts")
 
 using namespace Qt::StringLiterals;
@@ -167,9 +169,14 @@ void ReceiptPrintState::run(const Job &job)
     switch (settings.kind) {
     case Kind::EscPosNetwork:
     case Kind::EscPosDevice: {
-        // The drawer opens for the cash of a new sale, not for a reprint or a test.
-        const bool kick =
-            settings.drawerKick && job.order && !job.copy && job.order->payType() == u"cash";
+        // The drawer opens for the cash of a new sale, not for a reprint or a test. A sale split
+        // over several tenders took cash when its invoice names a cash tender.
+        const auto cashTender = [](const InvoiceTender &t) { return t.type == u"cash"; };
+        const bool tookCash =
+            job.order && (job.order->payType() == u"cash" ||
+                          (job.invoice && std::any_of(job.invoice->tenders.begin(),
+                                                      job.invoice->tenders.end(), cashTender)));
+        const bool kick = settings.drawerKick && !job.copy && tookCash;
         const QByteArray bytes = EscPosEncoder::encode(receipt, kick);
         auto done = [self = QPointer(this)](const QString &problem) {
             if (self)

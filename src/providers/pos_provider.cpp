@@ -160,15 +160,41 @@ void PosProvider::cancelOrder(RefusalCompletion done)
 
 void PosProvider::generateBill(const BillBuyer &buyer, Completion done)
 {
+    generateBill(buyer, {}, [done = std::move(done)](bool billed, const Json &) {
+        if (done)
+            done(billed);
+    });
+}
+
+void PosProvider::generateBill(const BillBuyer &buyer, const QList<BillTender> &tenders,
+                               BillCompletion done)
+{
+    const QString pay = tenders.isEmpty()     ? QString()
+                        : tenders.size() == 1 ? tenders.first().type
+                                              : u"split"_s;
+    auto refusal = std::make_shared<Json>();
     enqueue({"bill", m_order->saleNo(),
-             [this, buyer](const QString &saleNo, QObject *context, auto handler) {
+             [this, buyer, tenders, pay](const QString &saleNo, QObject *context, auto handler) {
                  // Read when sent, so a line change answered just before is in the figures.
                  const OrderModel &o = *m_order;
-                 m_network.generateBillPost(o.discountPercent(), o.discountTotal(), o.payType(),
-                                            saleNo, o.subTotal(), o.taxAmount(), o.totalAmount(),
-                                            context, std::move(handler), buyer);
+                 m_network.generateBillPost(o.discountPercent(), o.discountTotal(),
+                                            pay.isEmpty() ? o.payType() : pay, saleNo, o.subTotal(),
+                                            o.taxAmount(), o.totalAmount(), context,
+                                            std::move(handler), buyer, tenders);
              },
-             applyUpdate(), withoutReason(std::move(done))});
+             [this, pay](const Json &answer) {
+                 if (!updateOrder(answer))
+                     return false;
+                 // The receipt names how the bill was paid.
+                 if (!pay.isEmpty() && pay != m_order->payType())
+                     addPayType(pay);
+                 return true;
+             },
+             [done = std::move(done), refusal](bool billed, const QString &) {
+                 if (done)
+                     done(billed, *refusal);
+             },
+             [refusal](const Json &answer) { *refusal = answer; }});
 }
 
 void PosProvider::enqueue(Call call)

@@ -93,6 +93,13 @@ public:
     Q_INVOKABLE void generateBill() { generateBill(Completion{}); }
     void generateBill(Completion done) { generateBill({}, std::move(done)); }
     void generateBill(const BillBuyer &buyer, Completion done);
+    /// How a bill ended: billed or not, and the back end's answer when it refused the bill (null
+    /// otherwise), for the page to say why.
+    using BillCompletion = std::function<void(bool billed, const Json &refusal)>;
+    /// The same, paid by `tenders` when there are any (a back end that takes them): "pay" is then
+    /// the one tender's type or "split", and becomes the order's pay type once it is billed.
+    void generateBill(const BillBuyer &buyer, const QList<BillTender> &tenders,
+                      BillCompletion done);
 
     /// Applies an order-update answer: subtotal, tax (to the paisa), discount percent, status and
     /// lines. A draft's discount and total are then worked out here; an order the back end has

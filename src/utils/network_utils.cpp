@@ -493,7 +493,8 @@ void NetworkUtils::cancelOrderPost(const QString &saleNo, QObject *context, Hand
 void NetworkUtils::generateBillPost(double discountPercent, Money discountTotal,
                                     const QString &payType, const QString &saleNo, Money subTotal,
                                     Money taxAmount, Money total, QObject *context,
-                                    Handler<Decoded> done, const BillBuyer &buyer)
+                                    Handler<Decoded> done, const BillBuyer &buyer,
+                                    const QList<BillTender> &tenders)
 {
     // Stored as doubles, so the writer gives each the shortest form that reads back, with ".0"
     // on whole values: 4073 paise goes out as 40.73.
@@ -512,6 +513,19 @@ void NetworkUtils::generateBillPost(double discountPercent, Money discountTotal,
         body["buyer_name"] = JsonText::fromQString(buyer.name);
     if (!buyer.address.isEmpty())
         body["buyer_address"] = JsonText::fromQString(buyer.address);
+    if (!tenders.isEmpty()) {
+        Json list = Json::array();
+        for (const BillTender &t : tenders) {
+            Json tender{{"type", JsonText::fromQString(t.type)},
+                        {"amount", JsonText::fromQString(t.amount.toString())}};
+            if (t.tendered)
+                tender["tendered"] = JsonText::fromQString(t.tendered->toString());
+            if (!t.ref.isEmpty())
+                tender["ref"] = JsonText::fromQString(t.ref);
+            list.push_back(std::move(tender));
+        }
+        body["tenders"] = std::move(list);
+    }
     sendDecoded(orderCall(u"pos/generate-bill"_s, std::move(body), true), true, context,
                 std::move(done));
 }

@@ -60,6 +60,17 @@ struct BillBuyer
     }
 };
 
+/// One part of a bill's payment, for a back end that takes tenders: cash with what the customer
+/// handed over, card or UPI with an optional slip or transaction reference.
+struct BillTender
+{
+    QString type; ///< "cash", "card" or "upi"
+    Money amount;
+    /// Cash only: what was handed over, at least `amount`; the rest is change.
+    std::optional<Money> tendered;
+    QString ref;
+};
+
 /// The one place that talks to the REST back end. Every call is asynchronous: its handler runs on
 /// the UI thread when the answer is in, and is dropped if `context` is gone by then. Every request
 /// ends: with the answer, or as `NetworkError` once the configured time limit has passed. A request
@@ -143,10 +154,12 @@ public:
     void removeItemsToCart(const QString &saleNo, int itemId, QObject *context,
                            Handler<Decoded> done);
     void cancelOrderPost(const QString &saleNo, QObject *context, Handler<Decoded> done);
-    /// The amounts go out as JSON numbers, each the double nearest the exact amount.
+    /// The amounts go out as JSON numbers, each the double nearest the exact amount; the tenders'
+    /// amounts, when there are any, as decimal text with two decimals.
     void generateBillPost(double discountPercent, Money discountTotal, const QString &payType,
                           const QString &saleNo, Money subTotal, Money taxAmount, Money total,
-                          QObject *context, Handler<Decoded> done, const BillBuyer &buyer = {});
+                          QObject *context, Handler<Decoded> done, const BillBuyer &buyer = {},
+                          const QList<BillTender> &tenders = {});
     /// Decoded: an array of suggestion objects.
     void getCustomerSuggestions(const QString &text, QObject *context, Handler<Decoded> done);
     /// Raw, but a failure unless the body is JSON (an array of order objects).

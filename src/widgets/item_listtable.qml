@@ -13,6 +13,8 @@ ColumnLayout {
     readonly property OrderModel order: PosProvider.order
     // Discount and pay type may be chosen (the order is a draft).
     property bool changesAllowed: false
+    // The pay-type choice; a back end that takes tenders has the bill page's tender section instead.
+    property bool payTypeShown: true
     readonly property alias lines: linesView
 
     spacing: 6
@@ -104,6 +106,7 @@ ColumnLayout {
     }
 
     RowLayout {
+        visible: root.payTypeShown
         Layout.fillWidth: true
         Layout.preferredHeight: 50
         spacing: 6

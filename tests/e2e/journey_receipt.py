@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tillwise_e2e import App, check, open_from_drawer, run_journey, sign_in  # noqa: E402
-from journey_sale import start_order, tap_tile  # noqa: E402
+from journey_sale import shown_sale_no, start_order, tap_tile  # noqa: E402
 
 RECORD = os.environ.get("TILLWISE_RECEIPT_BYTES")  # where to keep the receipt's bytes, if set
 
@@ -141,11 +141,7 @@ def journey(server, home, printer):
     start_order(app)
     tap_tile(app, "Masala Chai 250g")
     check(app.find("Subtotal 145.00", timeout=15) is not None, "the line did not reach the order")
-    sale_no = None
-    for text in app.texts():
-        if text.startswith("Order ") and text != "Order panel":
-            sale_no = text[len("Order "):].strip()
-    check(sale_no, "no sale number shown: %s" % app.texts())
+    sale_no = shown_sale_no(app)
     app.click(app.find("Generate Bill  ", role="push button"))
     check(app.find("Confirm Order  ", role="push button", timeout=15) is not None,
           "the bill page did not open")

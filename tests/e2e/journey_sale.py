@@ -1,10 +1,11 @@
 """A sale at the counter: the POS page at 1000 x 600 shows drawer, catalogue and order panel; an
 order is started for a customer picked from the suggestions, products are added by tapping their
 tiles, a line is increased, decreased and removed (removing asks first), the bill gets 10 % and
-"Card" and is confirmed: the order is invoiced, its buttons turn off and "Print " turns on. A
+is paid by card and confirmed: the order is invoiced, its buttons turn off and "Print " turns on. A
 second order is then cancelled. Last, the Android look at 700 and 400 wide opens the swipe view on
 the order panel, with the catalogue and the bill one swipe away."""
 import os
+import subprocess
 import sys
 import time
 
@@ -43,6 +44,42 @@ def tap_tile(app, name):
     app.click(tile)
 
 
+def shown_sale_no(app):
+    """The open order's sale number as the order panel shows it."""
+    sale_no = None
+    for text in app.texts():
+        if text.startswith("Order ") and text != "Order panel":
+            sale_no = text[len("Order "):].strip()
+    check(sale_no, "no sale number shown: %s" % app.texts())
+    return sale_no
+
+
+def scroll_bill(app, clicks=15):
+    """Turns the wheel over the bill, which scrolls above its pinned action row: down, or up for
+    a negative number of clicks."""
+    e = app.find("Confirm Order  ", role="push button").queryComponent().getExtents(
+        app.pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y - 150)], check=True)
+    for _ in range(abs(clicks)):
+        subprocess.run(["xdotool", "click", "5" if clicks > 0 else "4"], check=True)
+    time.sleep(0.6)
+
+
+def pay_by_card(app):
+    """The whole bill by card: the pay-type button, or with a back end that takes tenders a card
+    tender in place of the cash one."""
+    card = app.find("Card", role="push button", timeout=2)
+    if card is not None:
+        app.click(card)
+        return
+    scroll_bill(app)
+    app.click(app.find("Add Card", role="push button"))
+    app.click(app.find("Remove Cash", role="push button", timeout=10))
+    check(app.find("Paid in full", timeout=10) is not None and app.find("Card amount") is not None,
+          "card does not pay the bill: %s" % app.texts())
+    scroll_bill(app, -30)
+
+
 def journey(server, home):
     app = App(server, home)
     sign_in(app, server)
@@ -77,7 +114,7 @@ def journey(server, home):
     app.click(app.find("10%", role="push button"))
     check(app.find("Discount(%) 14.50") is not None and app.find("Total 130.50") is not None,
           "10 %% not applied: %s" % [t for t in app.texts() if "Total" in t or "Disc" in t])
-    app.click(app.find("Card", role="push button"))
+    pay_by_card(app)
     app.click(app.find("Confirm Order  ", role="push button"))
     check(app.find("Confirm this order", timeout=10) is not None, "no confirm dialog")
     app.click(app.find("Yes", role="push button"))
@@ -87,7 +124,8 @@ def journey(server, home):
     # Qt 6.4 does not tell AT-SPI that a button is disabled, so the journey presses them: the
     # figures and the dialogs must not move.
     app.click(app.find("20%", role="push button"))
-    app.click(app.find("Upi", role="push button"))
+    check(app.find("Add UPI", timeout=0.5) is None and app.find("Upi", timeout=0.5) is None,
+          "a billed order offered another pay type")
     app.click(app.find("Confirm Order  ", role="push button"))
     time.sleep(1.0)
     check(app.find("Discount(%) 14.50") is not None, "the discount changed after the bill")

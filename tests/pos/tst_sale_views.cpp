@@ -77,6 +77,14 @@ public:
                                 : FixtureServer::Answer{404, R"({"status":404})"});
         m_capabilities.refresh();
     }
+    /// The back end takes tenders (and issues invoices) from now on, or answers with 404.
+    Q_INVOKABLE void offerTenders(bool offered)
+    {
+        m_server.answer("GET", "pos/capabilities",
+                        offered ? FixtureServer::Answer{200, R"({"invoice":true,"tenders":true})"}
+                                : FixtureServer::Answer{404, R"({"status":404})"});
+        m_capabilities.refresh();
+    }
     /// Pages made after this call see the platform; "" is the real one.
     Q_INVOKABLE void setPlatform(const QString &name)
     {
@@ -102,9 +110,9 @@ public Q_SLOTS:
     void applicationAvailable()
     {
         m_environment = std::make_unique<QuickTestEnvironment>();
-        m_fixture = std::make_unique<SaleFixture>(m_environment->server(),
-                                                  m_environment->services().pos(),
-                                                  m_environment->services().capabilities());
+        m_fixture =
+            std::make_unique<SaleFixture>(m_environment->server(), m_environment->services().pos(),
+                                          m_environment->services().capabilities());
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

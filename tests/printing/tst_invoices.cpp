@@ -8,6 +8,9 @@
 #include "models/json_conversions.h"
 #include "models/product_model.h"
 #include "pages/pos/business_customer.h"
+#include "pages/pos/generate_bill.h"
+#include "pages/pos/tender_state.h"
+#include "printing/escpos_encoder.h"
 #include "printing/invoice_receipt.h"
 #include "printing/receipt_print_state.h"
 #include "providers/pos_provider.h"
@@ -132,6 +135,7 @@ private Q_SLOTS:
     {
         QSettings().clear();
         QSettings().setValue(u"contact"_s, ReferenceServer::contact);
+        m_drawerKick = false;
         QVERIFY(m_printer.start());
     }
 
@@ -160,6 +164,30 @@ private Q_SLOTS:
         QTest::newRow("summary off") << u"/hsn_summary/1/taxable=\"31.65\""_s << u"HSN summary"_s;
         QTest::newRow("total off") << u"/totals/total=\"301.51\""_s << u"sum of its parts"_s;
         QTest::newRow("not an object") << u"=[]"_s << u"not a JSON object"_s;
+        // Tenders are optional; when given they are read as strictly as the rest.
+        const QString cash =
+            uR"({"type":"cash","amount":"100.25","tendered":"500.00","change":"399.75"})"_s;
+        const auto tenders = [&](const QString &first, const QString &second) {
+            return u"/tenders=["_s + first + u","_s + second + u"]"_s;
+        };
+        const QString upi = uR"({"type":"upi","amount":"201.25","ref":"4123"})"_s;
+        QTest::newRow("tenders") << tenders(cash, upi) << QString();
+        QTest::newRow("tenders null") << u"/tenders=null"_s << QString();
+        QTest::newRow("tenders not adding up")
+            << tenders(cash, uR"({"type":"upi","amount":"201.24"})"_s)
+            << u"tenders do not add up"_s;
+        QTest::newRow("change not the excess")
+            << tenders(QString(cash).replace(u"399.75"_s, u"400.00"_s), upi) << u"change"_s;
+        QTest::newRow("cash without change")
+            << tenders(uR"({"type":"cash","amount":"100.25","tendered":"500.00"})"_s, upi)
+            << u"\"change\""_s;
+        QTest::newRow("card with change")
+            << tenders(cash, uR"({"type":"card","amount":"201.25","tendered":"201.25"})"_s)
+            << u"only a cash tender"_s;
+        QTest::newRow("cheque") << tenders(cash, uR"({"type":"cheque","amount":"201.25"})"_s)
+                                << u"cash, card or upi"_s;
+        QTest::newRow("tenders empty") << u"/tenders=[]"_s << u"\"tenders\" is empty"_s;
+        QTest::newRow("tenders an object") << u"/tenders={}"_s << u"tenders"_s;
     }
     void documentReadStrictly()
     {
@@ -575,11 +603,126 @@ private Q_SLOTS:
         QVERIFY(all.contains(u"DUPLICATE"_s));
     }
 
+    // A split cash and UPI sale with change, billed from the bill page's state against the real
+    // back end: the stored sale, its invoice, the tenders and the roll agree to the paisa.
+    void splitTendersWithChange()
+    {
+        QVERIFY(m_services->capabilities().tenders());
+        GenerateBillState page;
+        TenderState tenders;
+        page.setPos(&m_services->pos());
+        tenders.setPos(&m_services->pos());
+        tenders.setCapabilities(&m_services->capabilities());
+        page.setTenders(&tenders);
+        QVERIFY(ringUp({u"Masala Chai 250g"_s, u"Masala Chai 250g"_s, u"Cola 750ml"_s}));
+        m_services->pos().addDiscountToOrder(10);
+        const Money total = m_services->pos().order()->totalAmount();
+        QCOMPARE(total.toString(), u"301.50"_s);
+
+        tenders.addTender(u"upi"_s);
+        tenders.setAmount(1, u"201.25"_s);
+        tenders.setRef(1, u"412345678901"_s);
+        tenders.setTendered(0, u"500"_s);
+        QCOMPARE(tenders.change().toString(), u"399.75"_s);
+        QVERIFY(page.canConfirm());
+        page._generateBill();
+        QTRY_VERIFY(!page.billing());
+        QVERIFY2(page.refusal().isEmpty(), qPrintable(page.refusal()));
+        QCOMPARE(m_services->pos().order()->saleStatus(), u"invoiced"_s);
+
+        const QString saleNo = m_services->pos().order()->saleNo();
+        const Json stored = storedInvoice(saleNo);
+        QString why;
+        const auto doc = InvoiceDocument::fromJson(stored, &why);
+        QVERIFY2(doc, qPrintable(why));
+        QCOMPARE(doc->pay, u"split"_s);
+        QCOMPARE(doc->tenders.size(), 2);
+        QCOMPARE(doc->tenders[0].amount.toString(), u"100.25"_s);
+        QCOMPARE(doc->tenders[0].tendered->toString(), u"500.00"_s);
+        QCOMPARE(doc->tenders[0].change->toString(), u"399.75"_s);
+        QCOMPARE(doc->tenders[1].type, u"upi"_s);
+        QCOMPARE(doc->tenders[1].ref, u"412345678901"_s);
+        QCOMPARE(doc->totals.total, total);
+        QCOMPARE(storedSaleTotal(saleNo), std::optional<Money>(total));
+
+        // Cash went into the drawer, though the sale is "split": the drawer opens.
+        m_drawerKick = true;
+        const EscPosPrintout paper = printOnRoll(
+            58, [this](ReceiptPrintState &state) { state.print(m_services->pos().order()); });
+        QVERIFY2(paper.error.isEmpty(), qPrintable(paper.error));
+        QVERIFY(m_printer.jobs().last().startsWith(EscPosEncoder::drawerKick()));
+        for (const EscPosPrintout::Line &line : paper.lines)
+            QVERIFY2(line.text.size() <= Receipt::columns58mm, qPrintable(line.text));
+        // Some line starts with the label and ends with the amount ("Cashier" starts with "Cash").
+        const auto endsWith = [&](const QString &label, const QString &value) {
+            return std::any_of(paper.lines.begin(), paper.lines.end(), [&](const auto &line) {
+                return line.text.startsWith(label) && line.text.endsWith(u"Rs."_s + value);
+            });
+        };
+        QVERIFY(paper.find(u"Split"_s));
+        QVERIFY(endsWith(u"Cash"_s, u"100.25"_s));
+        QVERIFY(endsWith(u"  Tendered"_s, u"500.00"_s));
+        QVERIFY(endsWith(u"UPI"_s, u"201.25"_s));
+        QVERIFY(paper.find(u"Ref 412345678901"_s));
+        QVERIFY(endsWith(u"Change"_s, u"399.75"_s));
+    }
+
+    // Tenders the back end will not take bill nothing: the refusal is told and the order stays
+    // a draft, which then bills once the tenders are right.
+    void refusedTendersKeepTheDraft_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("short of the total") << u"44.99"_s << u"50.00"_s << u"tenders_mismatch"_s;
+        QTest::newRow("cash handed over short") << u"45.00"_s << u"44.99"_s << u"tendered_short"_s;
+    }
+    void refusedTendersKeepTheDraft()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, tendered);
+        QFETCH(QString, error);
+        PosProvider &pos = m_services->pos();
+        QVERIFY(ringUp({u"Cola 750ml"_s}));
+        QCOMPARE(pos.order()->totalAmount().toString(), u"45.00"_s);
+        const auto billWith = [&](const QString &part, const QString &given) {
+            std::optional<std::pair<bool, Json>> result;
+            pos.generateBill(
+                {}, {BillTender{u"cash"_s, *Money::fromText(part), Money::fromText(given), {}}},
+                [&](bool billed, const Json &refusal) { result.emplace(billed, refusal); });
+            return spinUntilSet(result, 10000);
+        };
+        const auto refused = billWith(amount, tendered);
+        QVERIFY(refused);
+        QVERIFY(!refused->first);
+        QCOMPARE(refused->second.value("error", ""), error.toStdString());
+        QVERIFY(GenerateBillState::refusalText(refused->second).startsWith(u"Bill refused: "_s));
+        QCOMPARE(pos.order()->saleStatus(), u"draft"_s);
+        QVERIFY(storedInvoice(pos.order()->saleNo()).is_null());
+
+        const auto billed = billWith(u"45.00"_s, u"50.00"_s);
+        QVERIFY(billed && billed->first);
+        QCOMPARE(pos.order()->saleStatus(), u"invoiced"_s);
+        QCOMPARE(pos.order()->payType(), u"cash"_s);
+    }
+
 private:
     NetworkUtils &network() const { return m_services->network(); }
 
     /// Rings up a sale of `names` (one line per name, repeats add to it) and bills it.
     bool bill(const QStringList &names, double discount, const BillBuyer &buyer = {})
+    {
+        PosProvider &pos = m_services->pos();
+        if (!ringUp(names))
+            return false;
+        pos.addDiscountToOrder(discount);
+        pos.addPayType(u"cash"_s);
+        return complete([&](auto done) { pos.generateBill(buyer, done); }) == true &&
+               pos.order()->saleStatus() == u"invoiced"_s;
+    }
+
+    /// Opens an order of `names` (one line per name, repeats add to it).
+    bool ringUp(const QStringList &names)
     {
         PosProvider &pos = m_services->pos();
         const auto created = waitFor<NetworkUtils::Strict>([this](QObject *ctx, auto done) {
@@ -592,10 +735,7 @@ private:
                 complete([&](auto done) { pos.addItemToOrder(m_productIds[name], done); }) != true)
                 return false;
         }
-        pos.addDiscountToOrder(discount);
-        pos.addPayType(u"cash"_s);
-        return complete([&](auto done) { pos.generateBill(buyer, done); }) == true &&
-               pos.order()->saleStatus() == u"invoiced"_s;
+        return true;
     }
 
     Json storedInvoice(const QString &saleNo)
@@ -637,6 +777,7 @@ private:
         settings.address = u"127.0.0.1"_s;
         settings.port = m_printer.port();
         settings.width = width;
+        settings.drawerKick = m_drawerKick;
         settings.save();
     }
 
@@ -668,6 +809,8 @@ private:
     FixturePrinter m_printer;
     ReferenceServer m_server;
     std::unique_ptr<AppServices> m_services;
+    /// Rolls are saved with the cash drawer kick on.
+    bool m_drawerKick = false;
     QHash<QString, int> m_productIds;
 };
 

@@ -16,6 +16,7 @@ RoutePage {
     readonly property GenerateBillState pageState: billState
     readonly property ReceiptPrintState printState: receipts
     readonly property BusinessCustomer businessCustomer: buyerState
+    readonly property TenderState tenderState: tenderModel
     readonly property alias confirmDialog: confirmDialog
     readonly property alias body: layout.item
 
@@ -31,6 +32,14 @@ RoutePage {
         toasts: Toasts
         receipts: receipts
         buyer: buyerState
+        tenders: tenderModel
+    }
+
+    TenderState {
+        id: tenderModel
+
+        pos: PosProvider
+        capabilities: Capabilities
     }
 
     BusinessCustomer {
@@ -168,6 +177,13 @@ RoutePage {
                     visible: billState.content === GenerateBillState.Bill
                     Layout.fillWidth: true
                     changesAllowed: billState.changesAllowed
+                    payTypeShown: !tenderModel.offered
+                }
+                TenderSection {
+                    visible: billState.content === GenerateBillState.Bill && tenderModel.offered
+                    Layout.fillWidth: true
+                    tenders: tenderModel
+                    changesAllowed: billState.changesAllowed
                 }
                 BusinessCustomerSection {
                     visible: billState.content === GenerateBillState.Bill && buyerState.offered
@@ -180,6 +196,19 @@ RoutePage {
                     Layout.fillWidth: true
                     dashHeight: 2
                     color: "#121212"
+                }
+                Label {
+                    id: refusalLine
+
+                    visible: billState.refusal !== ""
+                    Layout.fillWidth: true
+                    text: billState.refusal
+                    color: "#C62828"
+                    font.pixelSize: 16
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: refusalLine.text
                 }
             }
 

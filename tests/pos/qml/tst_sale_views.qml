@@ -295,6 +295,72 @@ TestCase {
         tryVerify(() => saleFixture.sent().indexOf("pos/capabilities") >= 0);
     }
 
+    // A back end that takes tenders gets the tender section in place of the pay-type choice:
+    // UPI takes its part, cash the rest, a short hand-over holds the bill back, a quick amount
+    // shows the change, and the bill sends both tenders.
+    function test_tendersSplitTheBill() {
+        saleFixture.openOrder("draft", 1);
+        saleFixture.answerWith(200, "invoiced", 1);
+        const page = createTemporaryObject(billMaker, testCase);
+        saleFixture.offerTenders(true);
+        tryCompare(page.tenderState, "offered", true);
+        const section = () => findAll(page, i => i instanceof TenderSection && i.visible)[0];
+        tryVerify(() => section() !== undefined);
+        compare(findAll(billTable(page), i => isButton(i) && i.text === "Upi" && i.visible).length,
+                0);
+
+        mouseClick(button(section(), "+ UPI"));
+        const fields = hint => findAll(section(), i => i instanceof TextField && i.visible
+                                                       && i.placeholderText === hint);
+        tryCompare(fields("Amount"), "length", 2);
+        const upi = fields("Amount")[1];
+        upi.forceActiveFocus();
+        upi.selectAll();
+        for (const c of "150")
+            keyClick(c);
+        compare(fields("Amount")[0].text, "50.00");
+
+        const handedOver = fields("Exact")[0];
+        handedOver.forceActiveFocus();
+        for (const c of "40")
+            keyClick(c);
+        verify(texts(section()).indexOf("The cash handed over is \u20B910.00 short") >= 0);
+        verify(!button(page, "Confirm Order  ").enabled);
+
+        compare(findAll(section(), i => isButton(i) && i.visible && /^(Exact|\u20B9)/.test(i.text))
+                .map(b => b.text), ["Exact", "\u20B960", "\u20B9100", "\u20B9500"]);
+        // The page scrolls; the quick amounts are brought into the window first.
+        const quick = button(section(), "\u20B9100");
+        const flick = findAll(page, i => i instanceof Flickable)[0];
+        flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height,
+                                              quick.mapToItem(flick.contentItem, 0, 0).y - 100));
+        waitForRendering(page);
+        mouseClick(quick);
+        compare(page.tenderState.change.text, "50.00");
+        verify(texts(section()).indexOf("\u20B950.00") >= 0);
+        verify(texts(section()).indexOf("Paid in full") >= 0);
+
+        mouseClick(button(page, "Confirm Order  "));
+        tryCompare(page.confirmDialog, "opened", true);
+        mouseClick(button(page.confirmDialog.footer, "Yes"));
+        tryVerify(() => button(page, "Print ").enabled);
+        const body = saleFixture.sentBody(saleFixture.sent().indexOf("pos/generate-bill"));
+        compare(body.pay, "split");
+        compare(body.tenders.length, 2);
+        compare([body.tenders[0].type, body.tenders[0].amount, body.tenders[0].tendered],
+                ["cash", "50.00", "100.00"]);
+        compare([body.tenders[1].type, body.tenders[1].amount, body.tenders[1].tendered],
+                ["upi", "150.00", undefined]);
+        // Nothing to change once billed.
+        verify(!fields("Amount")[0].enabled);
+
+        saleFixture.clearSent();
+        saleFixture.offerTenders(false);
+        tryCompare(page.tenderState, "offered", false);
+        verify(button(billTable(page), "Upi").visible);
+        tryVerify(() => saleFixture.sent().indexOf("pos/capabilities") >= 0);
+    }
+
     function test_nothingToPressOnACancelledBill() {
         saleFixture.openOrder("cancelled", 1);
         const page = createTemporaryObject(billMaker, testCase);
