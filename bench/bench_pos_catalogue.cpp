@@ -157,7 +157,7 @@ int main(int argc, char *argv[])
     {
         RecordListModel *model = RecordListModel::of<ProductsModel>("configProductId");
         for (int round = 0; round < rounds; ++round) {
-            const QString body = QString::fromStdString(answers[round % 2]);
+            const QByteArray body = QByteArray::fromStdString(answers[round % 2]);
             QElapsedTimer t;
             t.start();
             auto json = JsonText::parse(body);

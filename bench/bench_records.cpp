@@ -67,7 +67,7 @@ class BenchRecords : public QObject
 private Q_SLOTS:
     void productsPage()
     {
-        const QString text = products(10000);
+        const QByteArray text = products(10000).toUtf8();
         QBENCHMARK
         {
             const auto parsed = JsonText::parse(text);
@@ -78,7 +78,7 @@ private Q_SLOTS:
 
     void ordersPage()
     {
-        const QString text = orders(20, 10);
+        const QByteArray text = orders(20, 10).toUtf8();
         QBENCHMARK
         {
             const auto parsed = JsonText::parse(text);

@@ -33,6 +33,7 @@ void PagedListModel::fetchMore()
 
 void PagedListModel::reload()
 {
+    m_request.abort();
     ++m_generation;
     clear();
     m_ready = false;
@@ -57,7 +58,7 @@ void PagedListModel::load(int page)
     Q_EMIT stateChanged();
     const int generation = m_generation;
     const int deletedBefore = m_deleted;
-    requestPage(
+    m_request = requestPage(
         page, this, [this, page, generation, deletedBefore](const NetworkUtils::Raw &outcome) {
             if (generation != m_generation)
                 return;
@@ -73,7 +74,7 @@ void PagedListModel::load(int page)
                     return finish(u"the answer has no usable total"_s);
                 total = value;
             }
-            const auto array = JsonText::parse(response.body);
+            const auto &array = response.json;
             if (!array || !array->is_array())
                 return finish(u"the answer is not a JSON array"_s);
             QString why;

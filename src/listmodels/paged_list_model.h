@@ -59,8 +59,8 @@ protected:
     PagedListModel(QMetaType recordType, const QByteArray &keyProperty, QObject *parent);
 
     /// Sends the request for one page; the answer goes to `done`.
-    virtual void requestPage(int page, QObject *context,
-                             NetworkUtils::Handler<NetworkUtils::Raw> done) = 0;
+    virtual RequestHandle requestPage(int page, QObject *context,
+                                      NetworkUtils::Handler<NetworkUtils::Raw> done) = 0;
     /// The records of one page's JSON array; nullopt (and why) when one is unusable.
     virtual std::optional<QVariantList> recordsFromPage(const Json &array, QString *error) = 0;
 
@@ -79,4 +79,6 @@ private:
     int m_deleted = 0;
     /// Bumped by reload(), so an answer for the list before it is dropped.
     int m_generation = 0;
+    /// The page on its way; a reload aborts it.
+    RequestHandle m_request;
 };

@@ -10,10 +10,10 @@ RequestPagedList::RequestPagedList(QMetaType recordType, const QByteArray &keyPr
       m_convert(std::move(convert)), m_keyProperty(keyProperty)
 {}
 
-void RequestPagedList::requestPage(int page, QObject *context,
-                                   NetworkUtils::Handler<NetworkUtils::Raw> done)
+RequestHandle RequestPagedList::requestPage(int page, QObject *context,
+                                            NetworkUtils::Handler<NetworkUtils::Raw> done)
 {
-    m_request(page, context, std::move(done));
+    return m_request(page, context, std::move(done));
 }
 
 std::optional<QVariantList> RequestPagedList::recordsFromPage(const Json &array, QString *error)

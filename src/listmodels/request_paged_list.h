@@ -11,8 +11,8 @@
 class RequestPagedList : public PagedListModel
 {
 public:
-    using Request = std::function<void(int page, QObject *context,
-                                       NetworkUtils::Handler<NetworkUtils::Raw> done)>;
+    using Request = std::function<RequestHandle(int page, QObject *context,
+                                                NetworkUtils::Handler<NetworkUtils::Raw> done)>;
     using Convert = std::function<std::optional<QVariantList>(const Json &array, QString *error)>;
 
     template <typename T>
@@ -36,8 +36,8 @@ public:
     [[nodiscard]] static QVariant keyOf(const QVariant &record, const QByteArray &property);
 
 protected:
-    void requestPage(int page, QObject *context,
-                     NetworkUtils::Handler<NetworkUtils::Raw> done) override;
+    RequestHandle requestPage(int page, QObject *context,
+                              NetworkUtils::Handler<NetworkUtils::Raw> done) override;
     std::optional<QVariantList> recordsFromPage(const Json &array, QString *error) override;
 
 private:

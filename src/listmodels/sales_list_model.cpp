@@ -15,14 +15,16 @@ QSharedPointer<OrderModel> SalesListModel::orderAt(int row) const
     return get(row).value<SaleRow>().order;
 }
 
-void SalesListModel::requestPage(int page, QObject *context,
-                                 NetworkUtils::Handler<NetworkUtils::Raw> done)
+RequestHandle SalesListModel::requestPage(int page, QObject *context,
+                                          NetworkUtils::Handler<NetworkUtils::Raw> done)
 {
     if (page == 1)
         m_skipped = 0;
-    if (!m_network)
-        return done(NetworkUtils::Raw::failure(u"no back-end client"_s));
-    m_network->getSalesList(page, context, std::move(done));
+    if (!m_network) {
+        done(NetworkUtils::Raw::failure(u"no back-end client"_s));
+        return {};
+    }
+    return m_network->getSalesList(page, context, std::move(done));
 }
 
 std::optional<QVariantList> SalesListModel::recordsFromPage(const Json &array, QString *)

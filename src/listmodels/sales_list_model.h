@@ -41,8 +41,8 @@ public:
     [[nodiscard]] QSharedPointer<OrderModel> orderAt(int row) const;
 
 protected:
-    void requestPage(int page, QObject *context,
-                     NetworkUtils::Handler<NetworkUtils::Raw> done) override;
+    RequestHandle requestPage(int page, QObject *context,
+                              NetworkUtils::Handler<NetworkUtils::Raw> done) override;
     std::optional<QVariantList> recordsFromPage(const Json &array, QString *error) override;
 
 private:

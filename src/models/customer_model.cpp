@@ -23,30 +23,31 @@ std::optional<CustomerModel> CustomerModel::fromJson(const Json &json, QString *
     return customer;
 }
 
-void CustomerModel::getCustomerSuggestions(NetworkUtils &network, const QString &text,
-                                           QObject *context,
-                                           std::function<void(const Suggestions &)> done)
+RequestHandle CustomerModel::getCustomerSuggestions(NetworkUtils &network, const QString &text,
+                                                    QObject *context,
+                                                    std::function<void(const Suggestions &)> done)
 {
     if (text.size() <= 3) {
         // Still asynchronous, so callers meet one behaviour whatever the length.
         QMetaObject::invokeMethod(
             context ? context : QCoreApplication::instance(),
             [done] { done(Suggestions::value({})); }, Qt::QueuedConnection);
-        return;
+        return {};
     }
-    network.getCustomerSuggestions(text, context, [done](const NetworkUtils::Decoded &outcome) {
-        if (!outcome.hasValue()) {
-            qCWarning(lcCustomers) << "no suggestions:" << outcome.reason();
-            done(Suggestions::failure(outcome.reason(), outcome.fault()));
-            return;
-        }
-        QString error;
-        auto customers = listFromJson<CustomerModel>(outcome.value(), &error);
-        if (!customers) {
-            qCWarning(lcCustomers) << "unusable suggestions:" << error;
-            done(Suggestions::failure(error));
-            return;
-        }
-        done(Suggestions::value(*std::move(customers)));
-    });
+    return network.getCustomerSuggestions(
+        text, context, [done](const NetworkUtils::Decoded &outcome) {
+            if (!outcome.hasValue()) {
+                qCWarning(lcCustomers) << "no suggestions:" << outcome.reason();
+                done(Suggestions::failure(outcome.reason(), outcome.fault()));
+                return;
+            }
+            QString error;
+            auto customers = listFromJson<CustomerModel>(outcome.value(), &error);
+            if (!customers) {
+                qCWarning(lcCustomers) << "unusable suggestions:" << error;
+                done(Suggestions::failure(error));
+                return;
+            }
+            done(Suggestions::value(*std::move(customers)));
+        });
 }

@@ -2,6 +2,7 @@
 
 #include "utils/json.h"
 #include "utils/outcome.h"
+#include "utils/request_handle.h"
 
 #include <QList>
 #include <QMetaType>
@@ -34,9 +35,11 @@ public:
 
     /// Suggestions for what was typed so far: an empty list at once, with nothing sent, for 3
     /// characters or fewer; otherwise the back end's suggestions in its order, or a failure when
-    /// the answer is not an array of suggestion objects. `done` is dropped when `context` is gone.
-    static void getCustomerSuggestions(NetworkUtils &network, const QString &text, QObject *context,
-                                       std::function<void(const Suggestions &)> done);
+    /// the answer is not an array of suggestion objects. The request ends with `context` (see
+    /// NetworkUtils); aborting the handle ends it sooner.
+    static RequestHandle getCustomerSuggestions(NetworkUtils &network, const QString &text,
+                                                QObject *context,
+                                                std::function<void(const Suggestions &)> done);
 
     [[nodiscard]] QString contact() const { return m_contact; }
     [[nodiscard]] QString name() const { return m_name; }

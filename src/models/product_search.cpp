@@ -4,9 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<QList<ProductsModel>> productsFromSearchAnswer(const QString &body, QString *error)
+std::optional<QList<ProductsModel>> productsFromSearchAnswer(const std::optional<Json> &json,
+                                                             QString *error)
 {
-    const auto json = JsonText::parse(body);
     if (!json || !json->is_object() || !json->contains("items")) {
         if (error)
             *error = u"the answer holds no \"items\" list"_s;

@@ -9,6 +9,6 @@
 
 /// The products of a search answer: the list in its body's member "items". The body decides, not
 /// the status: a back end may answer "nothing found" as 404 with an empty list. Nullopt (and why)
-/// when the body holds no readable list.
+/// when the body (nullopt when it is not JSON) holds no readable list.
 [[nodiscard]] std::optional<QList<ProductsModel>>
-productsFromSearchAnswer(const QString &body, QString *error = nullptr);
+productsFromSearchAnswer(const std::optional<Json> &body, QString *error = nullptr);

@@ -104,7 +104,8 @@ void CatalogueListState::deleteRecord(const QVariant &record)
         if (found >= 0 && m_searching && m_searchResults->indexOfKey(key) < 0)
             m_searchResults->insertItem(std::min(found, m_searchResults->count()), record);
         QString text = u"%1 was not deleted"_s.arg(recordName(record));
-        const QString why = outcome.hasValue() ? refusalMessage(outcome.value().body) : QString();
+        const QString why =
+            outcome.hasValue() ? refusalMessage(outcome.value().json.value_or(Json())) : QString();
         if (!why.isEmpty())
             text += u": "_s + why;
         Q_EMIT message(text);

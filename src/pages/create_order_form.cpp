@@ -57,7 +57,8 @@ void CreateOrderFormState::_fetchSuggestions()
         return;
     setSuggestionsState(SuggestionsState::Loading);
     const QString text = m_contact;
-    CustomerModel::getCustomerSuggestions(
+    m_suggestionsRequest.abort(); // the contact has moved on
+    m_suggestionsRequest = CustomerModel::getCustomerSuggestions(
         *m_network, text, this, [this, text](const CustomerModel::Suggestions &outcome) {
             // Only the answer for what the field holds now; a chosen suggestion closed the box.
             if (text != m_contact || m_suggestionsState != SuggestionsState::Loading)
@@ -118,6 +119,7 @@ void CreateOrderFormState::chooseSuggestion(int row)
 
 void CreateOrderFormState::closeSuggestions()
 {
+    m_suggestionsRequest.abort(); // nothing will show them
     m_suggestions->clear();
     setSuggestionsState(SuggestionsState::Hidden);
 }

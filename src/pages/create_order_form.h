@@ -123,4 +123,6 @@ private:
     QString m_suggestionsError;
     RecordListModel *m_suggestions;
     QTimer m_debounce;
+    /// The suggestions on their way; newer ones abort them.
+    RequestHandle m_suggestionsRequest;
 };

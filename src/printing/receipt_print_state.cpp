@@ -91,7 +91,7 @@ void ReceiptPrintState::invoiceArrived(const NetworkUtils::Raw &outcome)
                           : u"the invoice could not be fetched from the back end"_s);
     }
     const RawResponse &answer = outcome.value();
-    const auto body = JsonText::parse(answer.body);
+    const auto &body = answer.json;
     if (answer.statusCode == 409 && body && body->is_object() &&
         body->value("error", "") == std::string("not_invoiced")) {
         // Billed before the back end issued invoices: the sale has its receipt, not an invoice.

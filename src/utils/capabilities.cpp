@@ -35,7 +35,7 @@ Capabilities::Extras Capabilities::offered(const RawResponse &answer)
     };
     if (answer.statusCode < 200 || answer.statusCode > 299)
         return {};
-    const auto body = JsonText::parse(answer.body);
+    const auto &body = answer.json;
     if (!body || !body->is_object())
         return {};
     Extras extras;
@@ -52,7 +52,8 @@ void Capabilities::refresh()
     const quint64 question = ++m_asked;
     // Until the answer is in, the till offers nothing extra.
     setExtras({});
-    m_network.getCapabilities(this, [this, question](const NetworkUtils::Raw &outcome) {
+    m_request.abort(); // superseded
+    m_request = m_network.getCapabilities(this, [this, question](const NetworkUtils::Raw &outcome) {
         if (question != m_asked)
             return;
         const Extras extras = outcome.hasValue() ? offered(outcome.value()) : Extras();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "request_handle.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -77,6 +79,7 @@ private:
     NetworkUtils &m_network;
     /// Counts the questions asked, so an answer to an older one (before a sign-out) is dropped.
     quint64 m_asked = 0;
+    RequestHandle m_request;
     Extras m_extras;
 };
 

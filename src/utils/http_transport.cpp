@@ -155,6 +155,7 @@ struct HttpTransport::TrustStore
 
 struct HttpTransport::Transfer
 {
+    quint64 id = 0;
     CURL *easy = nullptr;
     curl_slist *headerList = nullptr;
     QByteArray upload;
@@ -259,6 +260,9 @@ HttpTransport::~HttpTransport()
     for (auto &[easy, transfer] : m_transfers)
         curl_multi_remove_handle(multiOf(m_multi), easy);
     m_transfers.clear();
+    for (auto &[id, pending] : m_pending)
+        disconnect(pending.ownerGone);
+    m_pending.clear();
     if (m_multi)
         curl_multi_cleanup(multiOf(m_multi));
 }
@@ -313,24 +317,32 @@ std::shared_ptr<const HttpTransport::TrustStore> HttpTransport::trustStore()
     return m_trust;
 }
 
-void HttpTransport::send(const HttpRequest &request, QObject *context,
-                         std::function<void(const HttpResult &)> done)
+RequestHandle HttpTransport::send(const HttpRequest &request, QObject *context,
+                                  std::function<void(const HttpResult &)> done)
 {
     auto transfer = std::make_unique<Transfer>();
+    transfer->id = ++m_lastId;
     transfer->method = request.method;
     transfer->url = request.url;
     transfer->context = context;
     transfer->guarded = context != nullptr;
     transfer->done = std::move(done);
     transfer->clock.start();
-    ++m_inFlight;
+    const quint64 id = transfer->id;
+    Pending &pending = m_pending[id];
+    // A request that changes something runs on without its owner: whether it acted is known only
+    // from its answer, and cutting it off would leave the back end's state a guess.
+    pending.abortable = request.method == "GET" || request.method == "HEAD";
+    if (pending.abortable && context)
+        pending.ownerGone = connect(context, &QObject::destroyed, this, [this, id] { abort(id); });
+    const RequestHandle handle(this, id);
 
     const QString refused = m_multi ? refusal(request) : u"transport unavailable"_s;
     if (!refused.isEmpty() || !(transfer->easy = curl_easy_init())) {
         HttpResult result;
         result.error = refused.isEmpty() ? u"transport unavailable"_s : refused;
         deliver(std::move(transfer), std::move(result));
-        return;
+        return handle;
     }
 
     CURL *easy = transfer->easy;
@@ -371,7 +383,7 @@ void HttpTransport::send(const HttpRequest &request, QObject *context,
                 HttpResult result;
                 result.error = u"this libcurl cannot add a CA"_s;
                 deliver(std::move(transfer), std::move(result));
-                return;
+                return handle;
             }
         }
     }
@@ -407,8 +419,30 @@ void HttpTransport::send(const HttpRequest &request, QObject *context,
         HttpResult result;
         result.error = QString::fromUtf8(curl_multi_strerror(code));
         deliver(std::move(node.mapped()), std::move(result));
+        return handle;
     }
+    m_pending[id].easy = easy;
     // Adding the handle set the timer to 0: the transfer starts from the event loop.
+    return handle;
+}
+
+void HttpTransport::abort(quint64 id)
+{
+    auto it = m_pending.find(id);
+    if (it == m_pending.end() || !it->second.abortable)
+        return;
+    disconnect(it->second.ownerGone);
+    if (void *easy = it->second.easy) {
+        // Removed from the set, the handle's connection closes at once: none is ever reused.
+        auto node = m_transfers.extract(easy);
+        curl_multi_remove_handle(multiOf(m_multi), easy);
+        qCDebug(lcHttp).noquote() << node.mapped()->method
+                                  << node.mapped()->url.toDisplayString(QUrl::RemoveQuery |
+                                                                        QUrl::RemoveUserInfo)
+                                  << "aborted" << node.mapped()->clock.elapsed() << "ms";
+    }
+    // An answer already queued finds its request gone and is dropped.
+    m_pending.erase(it);
 }
 
 void HttpTransport::watchSocket(qintptr socket, int what)
@@ -493,11 +527,17 @@ void HttpTransport::deliver(std::unique_ptr<Transfer> transfer, HttpResult resul
                               << transfer->clock.elapsed() << "ms";
     // Queued on this object: it runs after libcurl is done with the handle, and is discarded
     // with the transport.
+    if (auto it = m_pending.find(transfer->id); it != m_pending.end())
+        it->second.easy = nullptr;
     QMetaObject::invokeMethod(
         this,
-        [this, context = transfer->context, guarded = transfer->guarded,
+        [this, id = transfer->id, context = transfer->context, guarded = transfer->guarded,
          done = std::move(transfer->done), result = std::move(result)] {
-            --m_inFlight;
+            auto it = m_pending.find(id);
+            if (it == m_pending.end())
+                return; // aborted
+            disconnect(it->second.ownerGone);
+            m_pending.erase(it);
             if ((guarded && !context) || !done)
                 return;
             done(result);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "request_handle.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -73,14 +75,23 @@ public:
     bool setExtraCaFile(const QString &path);
 
     /// `done` runs on this object's thread when the exchange ends, never from inside send(). It
-    /// is dropped if `context` (when given) is gone by then, or if the transport is.
-    void send(const HttpRequest &request, QObject *context,
-              std::function<void(const HttpResult &)> done);
+    /// is dropped if `context` (when given) is gone by then, or if the transport is. A GET or HEAD
+    /// belongs to its context: when that goes, the request is aborted (see RequestHandle).
+    RequestHandle send(const HttpRequest &request, QObject *context,
+                       std::function<void(const HttpResult &)> done);
     /// Requests sent whose callback has not run (or been dropped) yet.
-    [[nodiscard]] int inFlight() const { return m_inFlight; }
+    [[nodiscard]] int inFlight() const { return int(m_pending.size()); }
 
 private:
+    friend class RequestHandle;
     struct Transfer;
+    /// A request from send() until its callback runs or is dropped.
+    struct Pending
+    {
+        void *easy = nullptr; ///< null once the exchange has ended (or never began)
+        bool abortable = false;
+        QMetaObject::Connection ownerGone;
+    };
     struct Watch
     {
         QSocketNotifier *read = nullptr;
@@ -96,14 +107,16 @@ private:
     void drainCompleted();
     void finish(void *easy, int curlCode);
     void deliver(std::unique_ptr<Transfer> transfer, HttpResult result);
+    void abort(quint64 id);
 
     void *m_multi = nullptr;
     QTimer *m_timer = nullptr;
     std::map<qintptr, Watch> m_sockets;
     std::map<void *, std::unique_ptr<Transfer>> m_transfers; ///< by easy handle
-    std::shared_ptr<const TrustStore> m_trust;               ///< made at the first https request
+    std::map<quint64, Pending> m_pending;                    ///< by request id
+    quint64 m_lastId = 0;
+    std::shared_ptr<const TrustStore> m_trust; ///< made at the first https request
     bool m_systemRootsMissing = false;
     int m_timeoutMs = defaultTimeoutMs;
     qint64 m_maxBodyBytes = defaultMaxBodyBytes;
-    int m_inFlight = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace JsonText {
 
@@ -12,7 +13,7 @@ namespace {
 /// enough would overflow the stack; no answer of ours nests more than a handful of levels.
 constexpr int maximumDepth = 128;
 
-bool nestsTooDeep(const std::string &text)
+bool nestsTooDeep(std::string_view text)
 {
     int depth = 0;
     bool inString = false;
@@ -37,12 +38,26 @@ bool nestsTooDeep(const std::string &text)
 
 } // namespace
 
-std::optional<Json> parse(const QString &text)
+#ifdef TILLWISE_COUNT_JSON_PARSES
+namespace {
+int parses = 0;
+} // namespace
+
+int parseCount()
 {
-    const std::string utf8 = text.toStdString();
-    if (nestsTooDeep(utf8))
+    return parses;
+}
+#endif
+
+std::optional<Json> parse(QByteArrayView utf8)
+{
+#ifdef TILLWISE_COUNT_JSON_PARSES
+    ++parses;
+#endif
+    const std::string_view text(utf8.data(), std::size_t(utf8.size()));
+    if (nestsTooDeep(text))
         return std::nullopt;
-    Json value = Json::parse(utf8, nullptr, /*allow_exceptions=*/false);
+    Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
         return std::nullopt;
     return value;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -13,8 +14,13 @@ using Json = nlohmann::ordered_json;
 
 namespace JsonText {
 
-/// Parses a whole text; nullopt when it is not exactly one JSON value.
-[[nodiscard]] std::optional<Json> parse(const QString &text);
+/// Parses a whole UTF-8 text; nullopt when it is not exactly one JSON value.
+[[nodiscard]] std::optional<Json> parse(QByteArrayView utf8);
+
+#ifdef TILLWISE_COUNT_JSON_PARSES
+/// Texts parse() has been given so far; built only into tests that check no answer is read twice.
+[[nodiscard]] int parseCount();
+#endif
 
 /// The UTF-8 bytes of a value, as sent in a request body.
 [[nodiscard]] QByteArray serialize(const Json &value);

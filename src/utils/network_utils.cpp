@@ -75,8 +75,8 @@ NetworkUtils *NetworkUtils::create(QQmlEngine *engine, QJSEngine *)
     return AppServices::resolve<NetworkUtils>(engine);
 }
 
-std::optional<QString> NetworkUtils::decodeBody(const QByteArray &bytes,
-                                                const QByteArray &contentType)
+std::optional<QByteArray> NetworkUtils::utf8Body(const QByteArray &bytes,
+                                                 const QByteArray &contentType)
 {
     QByteArray charset;
     for (const QByteArray &param : contentType.split(';')) {
@@ -84,15 +84,22 @@ std::optional<QString> NetworkUtils::decodeBody(const QByteArray &bytes,
         if (p.toLower().startsWith("charset="))
             charset = p.mid(8).trimmed().replace('"', "");
     }
+    // What every back end of ours sends: the bytes are the text already.
+    if (charset.compare("utf-8", Qt::CaseInsensitive) == 0 ||
+        charset.compare("utf8", Qt::CaseInsensitive) == 0) {
+        if (!QByteArrayView(bytes).isValidUtf8())
+            return std::nullopt;
+        return bytes;
+    }
     // Stateless: a body cut off inside a character is an error, not a character still to come.
     QStringDecoder decoder(charset.isEmpty() ? "ISO-8859-1" : charset.constData(),
                            QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Latin1, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
+    const QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;
-    return text;
+    return text.toUtf8();
 }
 
 QString NetworkUtils::pathSegment(const QString &text)
@@ -119,8 +126,8 @@ void NetworkUtils::settleIdempotencyKey(const Request &request, const QByteArray
                                 body);
 }
 
-void NetworkUtils::send(const Request &request, QObject *context,
-                        std::function<void(const Transport &)> done)
+RequestHandle NetworkUtils::send(const Request &request, QObject *context,
+                                 std::function<void(Transport &)> done)
 {
     QObject *receiver = context ? context : this;
     const QUrl url(m_configuration.baseUrl.toString(QUrl::FullyEncoded) + request.path,
@@ -131,10 +138,12 @@ void NetworkUtils::send(const Request &request, QObject *context,
         QMetaObject::invokeMethod(
             receiver,
             [done] {
-                done({Transport::Status::SocketFailure, Fault::NotAllowed, {}, u"refused URL"_s});
+                Transport refused{
+                    Transport::Status::SocketFailure, Fault::NotAllowed, {}, u"refused URL"_s};
+                done(refused);
             },
             Qt::QueuedConnection);
-        return;
+        return {};
     }
 
     HttpRequest httpRequest;
@@ -159,52 +168,57 @@ void NetworkUtils::send(const Request &request, QObject *context,
             {QByteArray("Idempotency-Key"), QByteArray(idempotencyKey(request, body))});
 
     QPointer<NetworkUtils> self(this);
-    m_transport.send(
+    return m_transport.send(
         httpRequest, receiver,
         [self, request, body, done = std::move(done)](const HttpResult &result) {
-            Transport transport;
-            using Status = HttpResult::Status;
-            switch (result.status) {
-            case Status::Answered:
-                if (auto text = decodeBody(result.body, headerOf(result.headers, "Content-Type"))) {
-                    transport.status = Transport::Status::Answered;
-                    transport.fault = Fault::None;
-                    transport.response = {result.statusCode, result.headers, *std::move(text)};
-                } else {
-                    transport.error = u"the answer's body cannot be read"_s;
-                }
-                break;
-            case Status::Refused:
-            case Status::Dropped:
-            case Status::HostNotFound:
-                transport = {
-                    Transport::Status::SocketFailure, Fault::Unreachable, {}, result.error};
-                break;
-            case Status::TimedOut:
-                transport = {Transport::Status::SocketFailure, Fault::TimedOut, {}, result.error};
-                break;
-            case Status::TlsFailed:
-                transport = {Transport::Status::OtherFailure, Fault::Untrusted, {}, result.error};
-                break;
-            case Status::Failed:
-                transport = {Transport::Status::OtherFailure, Fault::Unreadable, {}, result.error};
-                break;
-            }
+            Transport transport = toTransport(result);
             qCDebug(lcNetwork) << verb(int(request.method)) << request.path << result.statusCode
                                << transport.error;
             if (self)
-                self->settleIdempotencyKey(request, body, result.status == Status::Answered);
+                self->settleIdempotencyKey(request, body,
+                                           result.status == HttpResult::Status::Answered);
             done(transport);
         });
 }
 
-NetworkUtils::Decoded NetworkUtils::toDecoded(const Transport &transport, bool requireObject)
+NetworkUtils::Transport NetworkUtils::toTransport(const HttpResult &result)
+{
+    using Status = HttpResult::Status;
+    switch (result.status) {
+    case Status::Answered:
+        if (auto utf8 = utf8Body(result.body, headerOf(result.headers, "Content-Type"))) {
+            // The one parse of this body: every way of reading the answer takes it from here.
+            auto json = JsonText::parse(*utf8);
+            return {Transport::Status::Answered,
+                    Fault::None,
+                    {result.statusCode, result.headers, *std::move(utf8), std::move(json)},
+                    {}};
+        }
+        return {Transport::Status::OtherFailure,
+                Fault::Unreadable,
+                {},
+                u"the answer's body cannot be read"_s};
+    case Status::Refused:
+    case Status::Dropped:
+    case Status::HostNotFound:
+        return {Transport::Status::SocketFailure, Fault::Unreachable, {}, result.error};
+    case Status::TimedOut:
+        return {Transport::Status::SocketFailure, Fault::TimedOut, {}, result.error};
+    case Status::TlsFailed:
+        return {Transport::Status::OtherFailure, Fault::Untrusted, {}, result.error};
+    case Status::Failed:
+        break;
+    }
+    return {Transport::Status::OtherFailure, Fault::Unreadable, {}, result.error};
+}
+
+NetworkUtils::Decoded NetworkUtils::toDecoded(Transport &transport, bool requireObject)
 {
     if (transport.status == Transport::Status::SocketFailure)
         return Decoded::networkError(transport.error, transport.fault);
     if (transport.status == Transport::Status::OtherFailure)
         return Decoded::nothing(transport.error, transport.fault);
-    auto value = JsonText::parse(transport.response.body);
+    auto &value = transport.response.json;
     if (!value)
         return Decoded::nothing(u"the answer is not JSON"_s);
     if (requireObject && !value->is_object())
@@ -212,12 +226,12 @@ NetworkUtils::Decoded NetworkUtils::toDecoded(const Transport &transport, bool r
     return Decoded::value(*std::move(value));
 }
 
-std::optional<NetworkUtils::Decoded> NetworkUtils::toRefusal(const Transport &transport)
+std::optional<NetworkUtils::Decoded> NetworkUtils::toRefusal(Transport &transport)
 {
     if (transport.status != Transport::Status::Answered)
         return std::nullopt;
     const int status = transport.response.statusCode;
-    auto answer = JsonText::parse(transport.response.body);
+    auto &answer = transport.response.json;
     const bool saysError =
         answer && answer->is_object() && answer->contains("error") && !(*answer)["error"].is_null();
     if (status >= 200 && status <= 299 && !saysError)
@@ -227,20 +241,20 @@ std::optional<NetworkUtils::Decoded> NetworkUtils::toRefusal(const Transport &tr
     return Decoded::refused(std::move(body), message);
 }
 
-NetworkUtils::Raw NetworkUtils::toRaw(const Transport &transport)
+NetworkUtils::Raw NetworkUtils::toRaw(Transport &transport)
 {
     if (transport.status == Transport::Status::SocketFailure)
         return Raw::networkError(transport.error, transport.fault);
     if (transport.status == Transport::Status::OtherFailure)
         return Raw::nothing(transport.error, transport.fault);
-    return Raw::value(transport.response);
+    return Raw::value(std::move(transport.response));
 }
 
-NetworkUtils::Strict NetworkUtils::toStrict(const Transport &transport, const char *member)
+NetworkUtils::Strict NetworkUtils::toStrict(Transport &transport, const char *member)
 {
     if (transport.status != Transport::Status::Answered)
         return Strict::failure(transport.error, transport.fault);
-    auto value = JsonText::parse(transport.response.body);
+    auto &value = transport.response.json;
     if (!value)
         return Strict::failure(u"the answer is not JSON"_s);
     if (!member || !*member)
@@ -251,12 +265,12 @@ NetworkUtils::Strict NetworkUtils::toStrict(const Transport &transport, const ch
     return Strict::value(std::move((*value)[member]));
 }
 
-void NetworkUtils::sendDecoded(const Request &request, bool requireObject, QObject *context,
-                               Handler<Decoded> done)
+RequestHandle NetworkUtils::sendDecoded(const Request &request, bool requireObject,
+                                        QObject *context, Handler<Decoded> done)
 {
-    send(
+    return send(
         request, context,
-        [requireObject, refusable = request.refusable, done = std::move(done)](const Transport &t) {
+        [requireObject, refusable = request.refusable, done = std::move(done)](Transport &t) {
             if (auto refusal = refusable ? toRefusal(t) : std::nullopt)
                 done(*refusal);
             else
@@ -264,48 +278,50 @@ void NetworkUtils::sendDecoded(const Request &request, bool requireObject, QObje
         });
 }
 
-void NetworkUtils::sendRaw(const Request &request, QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::sendRaw(const Request &request, QObject *context, Handler<Raw> done)
 {
-    send(request, context, [done = std::move(done)](const Transport &t) { done(toRaw(t)); });
+    return send(request, context, [done = std::move(done)](Transport &t) { done(toRaw(t)); });
 }
 
-void NetworkUtils::sendStrict(const Request &request, const char *member, QObject *context,
-                              Handler<Strict> done)
+RequestHandle NetworkUtils::sendStrict(const Request &request, const char *member, QObject *context,
+                                       Handler<Strict> done)
 {
-    send(request, context, [member, done = std::move(done)](const Transport &t) {
+    return send(request, context, [member, done = std::move(done)](Transport &t) {
         Strict outcome = toStrict(t, member);
         done(outcome);
         release(std::move(outcome), t.response.body.size());
     });
 }
 
-void NetworkUtils::sendStrictObject(const Request &request, QObject *context, Handler<Strict> done)
+RequestHandle NetworkUtils::sendStrictObject(const Request &request, QObject *context,
+                                             Handler<Strict> done)
 {
-    send(request, context,
-         [refusable = request.refusable, done = std::move(done)](const Transport &t) {
-             if (auto refusal = refusable ? toRefusal(t) : std::nullopt) {
-                 done(*refusal);
-                 return;
-             }
-             Strict outcome = toStrict(t, nullptr);
-             if (outcome.hasValue() && !outcome.value().is_object())
-                 outcome = Strict::failure(u"the answer is not a JSON object"_s);
-             done(outcome);
-         });
+    return send(request, context,
+                [refusable = request.refusable, done = std::move(done)](Transport &t) {
+                    if (auto refusal = refusable ? toRefusal(t) : std::nullopt) {
+                        done(*refusal);
+                        return;
+                    }
+                    Strict outcome = toStrict(t, nullptr);
+                    if (outcome.hasValue() && !outcome.value().is_object())
+                        outcome = Strict::failure(u"the answer is not a JSON object"_s);
+                    done(outcome);
+                });
 }
 
-void NetworkUtils::fetch(const QString &path, QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::fetch(const QString &path, QObject *context, Handler<Raw> done)
 {
-    sendRaw({Method::Get, path, std::nullopt, false}, context, std::move(done));
+    return sendRaw({Method::Get, path, std::nullopt, false}, context, std::move(done));
 }
 
-void NetworkUtils::authenticateUser(const QString &contact, const QString &password,
-                                    QObject *context, Handler<Decoded> done)
+RequestHandle NetworkUtils::authenticateUser(const QString &contact, const QString &password,
+                                             QObject *context, Handler<Decoded> done)
 {
     Json body = Json::object();
     body["username"] = contact.toStdString();
     body["password"] = password.toStdString();
-    sendDecoded({Method::Post, u"auths/login"_s, std::move(body)}, true, context, std::move(done));
+    return sendDecoded({Method::Post, u"auths/login"_s, std::move(body)}, true, context,
+                       std::move(done));
 }
 
 namespace {
@@ -361,140 +377,150 @@ NetworkUtils::Request NetworkUtils::orderCall(const QString &path, Json body, bo
     return request;
 }
 
-void NetworkUtils::getCategories(int page, QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::getCategories(int page, QObject *context, Handler<Raw> done)
 {
-    fetch(u"categories?page="_s + decimal(page), context, std::move(done));
+    return fetch(u"categories?page="_s + decimal(page), context, std::move(done));
 }
 
-void NetworkUtils::createCategory(const QString &name, const QString &description,
-                                  const QString &status, QObject *context, Handler<Decoded> done)
+RequestHandle NetworkUtils::createCategory(const QString &name, const QString &description,
+                                           const QString &status, QObject *context,
+                                           Handler<Decoded> done)
 {
-    sendDecoded({Method::Post, u"categories"_s, categoryBody(name, description, status)}, false,
-                context, std::move(done));
+    return sendDecoded({Method::Post, u"categories"_s, categoryBody(name, description, status)},
+                       false, context, std::move(done));
 }
 
-void NetworkUtils::updateCategory(int categoryId, const QString &name, const QString &description,
-                                  const QString &status, QObject *context, Handler<Decoded> done)
+RequestHandle NetworkUtils::updateCategory(int categoryId, const QString &name,
+                                           const QString &description, const QString &status,
+                                           QObject *context, Handler<Decoded> done)
 {
-    sendDecoded({Method::Put, u"categories/"_s + decimal(categoryId),
-                 categoryBody(name, description, status)},
-                false, context, std::move(done));
+    return sendDecoded({Method::Put, u"categories/"_s + decimal(categoryId),
+                        categoryBody(name, description, status)},
+                       false, context, std::move(done));
 }
 
-void NetworkUtils::deleteCategory(int categoryId, QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::deleteCategory(int categoryId, QObject *context, Handler<Raw> done)
 {
-    sendRaw({Method::Delete, u"categories/"_s + decimal(categoryId), std::nullopt}, context,
-            std::move(done));
+    return sendRaw({Method::Delete, u"categories/"_s + decimal(categoryId), std::nullopt}, context,
+                   std::move(done));
 }
 
-void NetworkUtils::getAllProducts(int page, QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::getAllProducts(int page, QObject *context, Handler<Raw> done)
 {
-    fetch(u"products?page="_s + decimal(page), context, std::move(done));
+    return fetch(u"products?page="_s + decimal(page), context, std::move(done));
 }
 
-void NetworkUtils::createProduct(const ProductFields &product, QObject *context,
-                                 Handler<Decoded> done)
+RequestHandle NetworkUtils::createProduct(const ProductFields &product, QObject *context,
+                                          Handler<Decoded> done)
 {
-    sendDecoded({Method::Post, u"products"_s, productBody(std::nullopt, product)}, false, context,
-                std::move(done));
+    return sendDecoded({Method::Post, u"products"_s, productBody(std::nullopt, product)}, false,
+                       context, std::move(done));
 }
 
-void NetworkUtils::updateProduct(int configProductId, int productId, const ProductFields &product,
-                                 QObject *context, Handler<Decoded> done)
+RequestHandle NetworkUtils::updateProduct(int configProductId, int productId,
+                                          const ProductFields &product, QObject *context,
+                                          Handler<Decoded> done)
 {
-    sendDecoded(
+    return sendDecoded(
         {Method::Put, u"products/"_s + decimal(productId), productBody(configProductId, product)},
         false, context, std::move(done));
 }
 
-void NetworkUtils::deleteProduct(int configProductId, QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::deleteProduct(int configProductId, QObject *context, Handler<Raw> done)
 {
-    sendRaw({Method::Delete, u"products/"_s + decimal(configProductId), std::nullopt}, context,
-            std::move(done));
+    return sendRaw({Method::Delete, u"products/"_s + decimal(configProductId), std::nullopt},
+                   context, std::move(done));
 }
 
 // The strict catalogue reads are plain GETs like fetch(): no header of their own.
-void NetworkUtils::fetchProductUnits(QObject *context, Handler<Strict> done)
+RequestHandle NetworkUtils::fetchProductUnits(QObject *context, Handler<Strict> done)
 {
-    sendStrict({Method::Get, u"product-units"_s, std::nullopt, false}, nullptr, context,
-               std::move(done));
+    return sendStrict({Method::Get, u"product-units"_s, std::nullopt, false}, nullptr, context,
+                      std::move(done));
 }
 
-void NetworkUtils::fetchPosCategories(QObject *context, Handler<Strict> done)
+RequestHandle NetworkUtils::fetchPosCategories(QObject *context, Handler<Strict> done)
 {
-    sendStrict({Method::Get, u"pos"_s, std::nullopt, false}, "categories", context,
-               std::move(done));
+    return sendStrict({Method::Get, u"pos"_s, std::nullopt, false}, "categories", context,
+                      std::move(done));
 }
 
-void NetworkUtils::fetchDefaultItems(QObject *context, Handler<Strict> done)
+RequestHandle NetworkUtils::fetchDefaultItems(QObject *context, Handler<Strict> done)
 {
-    sendStrict({Method::Get, u"pos"_s, std::nullopt, false}, "defaultItems", context,
-               std::move(done));
+    return sendStrict({Method::Get, u"pos"_s, std::nullopt, false}, "defaultItems", context,
+                      std::move(done));
 }
 
-void NetworkUtils::fetchProductsByCategory(int categoryId, QObject *context, Handler<Strict> done)
+RequestHandle NetworkUtils::fetchProductsByCategory(int categoryId, QObject *context,
+                                                    Handler<Strict> done)
 {
-    sendStrict({Method::Get, u"pos/getitems/"_s + decimal(categoryId), std::nullopt, false},
-               "items", context, std::move(done));
+    return sendStrict({Method::Get, u"pos/getitems/"_s + decimal(categoryId), std::nullopt, false},
+                      "items", context, std::move(done));
 }
 
-void NetworkUtils::searchProducts(const QString &text, QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::searchProducts(const QString &text, QObject *context, Handler<Raw> done)
 {
-    fetch(u"pos/search/"_s + pathSegment(text), context, std::move(done));
+    return fetch(u"pos/search/"_s + pathSegment(text), context, std::move(done));
 }
 
-void NetworkUtils::createOrderPost(const QString &customerContact, const QString &customerName,
-                                   QObject *context, Handler<Strict> done)
+RequestHandle NetworkUtils::createOrderPost(const QString &customerContact,
+                                            const QString &customerName, QObject *context,
+                                            Handler<Strict> done)
 {
     Json body = Json::object();
     body["customer_no"] = JsonText::fromQString(customerContact);
     body["customer_name"] = JsonText::fromQString(customerName);
-    sendStrictObject(orderCall(u"pos/create-order"_s, std::move(body), true), context,
-                     std::move(done));
+    return sendStrictObject(orderCall(u"pos/create-order"_s, std::move(body), true), context,
+                            std::move(done));
 }
 
-void NetworkUtils::addItemsToCart(const QString &saleNo, int itemId, QObject *context,
-                                  Handler<Decoded> done)
+RequestHandle NetworkUtils::addItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                                           Handler<Decoded> done)
 {
-    sendDecoded(orderCall(u"pos/add-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))),
-                true, context, std::move(done));
+    return sendDecoded(
+        orderCall(u"pos/add-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))), true,
+        context, std::move(done));
 }
 
-void NetworkUtils::addItemsToCartByBarcode(const QString &saleNo, const QString &barcode,
-                                           QObject *context, Handler<Decoded> done)
+RequestHandle NetworkUtils::addItemsToCartByBarcode(const QString &saleNo, const QString &barcode,
+                                                    QObject *context, Handler<Decoded> done)
 {
-    sendDecoded(orderCall(u"pos/add-items-list-barcode"_s, lineBody(saleNo, "barcode", barcode)),
-                true, context, std::move(done));
+    return sendDecoded(
+        orderCall(u"pos/add-items-list-barcode"_s, lineBody(saleNo, "barcode", barcode)), true,
+        context, std::move(done));
 }
 
-void NetworkUtils::decreaseItemsToCart(const QString &saleNo, int itemId, QObject *context,
-                                       Handler<Decoded> done)
+RequestHandle NetworkUtils::decreaseItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                                                Handler<Decoded> done)
 {
-    sendDecoded(
+    return sendDecoded(
         orderCall(u"pos/decrease-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))), true,
         context, std::move(done));
 }
 
-void NetworkUtils::removeItemsToCart(const QString &saleNo, int itemId, QObject *context,
-                                     Handler<Decoded> done)
+RequestHandle NetworkUtils::removeItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                                              Handler<Decoded> done)
 {
-    sendDecoded(orderCall(u"pos/delete-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))),
-                true, context, std::move(done));
+    return sendDecoded(
+        orderCall(u"pos/delete-items-list"_s, lineBody(saleNo, "itemId", decimal(itemId))), true,
+        context, std::move(done));
 }
 
-void NetworkUtils::cancelOrderPost(const QString &saleNo, QObject *context, Handler<Decoded> done)
+RequestHandle NetworkUtils::cancelOrderPost(const QString &saleNo, QObject *context,
+                                            Handler<Decoded> done)
 {
     Json body = Json::object();
     body["saleno"] = JsonText::fromQString(saleNo);
-    sendDecoded(orderCall(u"pos/cancel-order"_s, std::move(body), true), true, context,
-                std::move(done));
+    return sendDecoded(orderCall(u"pos/cancel-order"_s, std::move(body), true), true, context,
+                       std::move(done));
 }
 
-void NetworkUtils::generateBillPost(double discountPercent, Money discountTotal,
-                                    const QString &payType, const QString &saleNo, Money subTotal,
-                                    Money taxAmount, Money total, QObject *context,
-                                    Handler<Decoded> done, const BillBuyer &buyer,
-                                    const QList<BillTender> &tenders)
+RequestHandle NetworkUtils::generateBillPost(double discountPercent, Money discountTotal,
+                                             const QString &payType, const QString &saleNo,
+                                             Money subTotal, Money taxAmount, Money total,
+                                             QObject *context, Handler<Decoded> done,
+                                             const BillBuyer &buyer,
+                                             const QList<BillTender> &tenders)
 {
     // Stored as doubles, so the writer gives each the shortest form that reads back, with ".0"
     // on whole values: 4073 paise goes out as 40.73.
@@ -526,55 +552,57 @@ void NetworkUtils::generateBillPost(double discountPercent, Money discountTotal,
         }
         body["tenders"] = std::move(list);
     }
-    sendDecoded(orderCall(u"pos/generate-bill"_s, std::move(body), true), true, context,
-                std::move(done));
+    return sendDecoded(orderCall(u"pos/generate-bill"_s, std::move(body), true), true, context,
+                       std::move(done));
 }
 
-void NetworkUtils::getCustomerSuggestions(const QString &text, QObject *context,
-                                          Handler<Decoded> done)
+RequestHandle NetworkUtils::getCustomerSuggestions(const QString &text, QObject *context,
+                                                   Handler<Decoded> done)
 {
-    sendDecoded({Method::Get, u"pos/get-customer-suggestions/"_s + pathSegment(text), std::nullopt},
-                false, context, std::move(done));
+    return sendDecoded(
+        {Method::Get, u"pos/get-customer-suggestions/"_s + pathSegment(text), std::nullopt}, false,
+        context, std::move(done));
 }
 
-void NetworkUtils::getSalesList(int page, QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::getSalesList(int page, QObject *context, Handler<Raw> done)
 {
-    fetch(u"orders?expand=saleToOrderServices,cust,saleToOrderServices.product&page="_s +
-              decimal(page),
-          context, [done = std::move(done)](const Raw &outcome) {
-              if (!outcome.hasValue()) {
-                  done(Raw::failure(outcome.reason(), outcome.fault()));
-              } else if (!JsonText::parse(outcome.value().body)) {
-                  done(Raw::failure(u"the answer is not JSON"_s));
-              } else {
-                  done(outcome);
-              }
-          });
+    return fetch(u"orders?expand=saleToOrderServices,cust,saleToOrderServices.product&page="_s +
+                     decimal(page),
+                 context, [done = std::move(done)](const Raw &outcome) {
+                     if (!outcome.hasValue()) {
+                         done(Raw::failure(outcome.reason(), outcome.fault()));
+                     } else if (!outcome.value().json) {
+                         done(Raw::failure(u"the answer is not JSON"_s));
+                     } else {
+                         done(outcome);
+                     }
+                 });
 }
 
-void NetworkUtils::getCapabilities(QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::getCapabilities(QObject *context, Handler<Raw> done)
 {
-    fetch(u"pos/capabilities"_s, context, std::move(done));
+    return fetch(u"pos/capabilities"_s, context, std::move(done));
 }
 
-void NetworkUtils::getInvoice(const QString &saleNo, QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::getInvoice(const QString &saleNo, QObject *context, Handler<Raw> done)
 {
-    fetch(u"pos/invoice?saleno="_s + pathSegment(saleNo), context, std::move(done));
+    return fetch(u"pos/invoice?saleno="_s + pathSegment(saleNo), context, std::move(done));
 }
 
-void NetworkUtils::getSummary(QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::getSummary(QObject *context, Handler<Raw> done)
 {
-    fetch(u"pos/summary"_s, context, std::move(done));
+    return fetch(u"pos/summary"_s, context, std::move(done));
 }
 
-void NetworkUtils::getXReport(QObject *context, Handler<Raw> done)
+RequestHandle NetworkUtils::getXReport(QObject *context, Handler<Raw> done)
 {
-    fetch(u"pos/report/x"_s, context, std::move(done));
+    return fetch(u"pos/report/x"_s, context, std::move(done));
 }
 
-void NetworkUtils::takeZReport(QObject *context, Handler<Decoded> done)
+RequestHandle NetworkUtils::takeZReport(QObject *context, Handler<Decoded> done)
 {
-    sendDecoded(orderCall(u"pos/report/z"_s, Json::object(), true), true, context, std::move(done));
+    return sendDecoded(orderCall(u"pos/report/z"_s, Json::object(), true), true, context,
+                       std::move(done));
 }
 
 void NetworkUtils::logoutUser()

@@ -4,6 +4,7 @@
 #include "money.h"
 #include "network_configuration.h"
 #include "outcome.h"
+#include "request_handle.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -19,15 +20,20 @@
 
 class AuthUtils;
 class HttpTransport;
+struct HttpResult;
 class QQmlEngine;
 class QJSEngine;
 
-/// A back-end answer as it came: status code, headers and the body read as text.
+/// A back-end answer as it came: status code, headers and the body, with the body read as JSON
+/// once for whoever needs it.
 struct RawResponse
 {
     int statusCode = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
-    QString body;
+    /// UTF-8: the bytes as they came, or turned into UTF-8 from the charset the answer named.
+    QByteArray body;
+    /// The body parsed; nullopt when it is not JSON.
+    std::optional<Json> json;
 
     /// The first header of that name (case-insensitive), or a null array.
     [[nodiscard]] QByteArray header(QByteArrayView name) const;
@@ -75,6 +81,10 @@ struct BillTender
 /// the UI thread when the answer is in, and is dropped if `context` is gone by then. Every request
 /// ends: with the answer, or as `NetworkError` once the configured time limit has passed. A request
 /// is sent at most once; nothing is ever resent on its own.
+///
+/// A read (a GET) belongs to `context`: it is aborted when its context goes, or when its sender
+/// aborts the handle each call returns because a newer read supersedes it. Calls that change
+/// something are never aborted; their idempotency keys cover a repeat.
 class NetworkUtils : public QObject
 {
     Q_OBJECT
@@ -98,44 +108,46 @@ public:
     [[nodiscard]] QString configurationProblem() const { return m_configuration.problem; }
     [[nodiscard]] AuthUtils &auth() const { return m_auth; }
 
-    /// The body read in the character set `contentType` names (ISO-8859-1 when it names none we
-    /// know); nullopt when the bytes are not valid in it.
-    [[nodiscard]] static std::optional<QString> decodeBody(const QByteArray &bytes,
-                                                           const QByteArray &contentType);
+    /// The body as UTF-8: the bytes themselves when `contentType` names UTF-8, otherwise read in
+    /// the character set it names (ISO-8859-1 when it names none we know) and turned into UTF-8;
+    /// nullopt when the bytes are not valid in it.
+    [[nodiscard]] static std::optional<QByteArray> utf8Body(const QByteArray &bytes,
+                                                            const QByteArray &contentType);
 
     /// Text for one path segment: '/', '?', '#' and the rest cannot change the path.
     [[nodiscard]] static QString pathSegment(const QString &text);
 
-    void fetch(const QString &path, QObject *context, Handler<Raw> done);
-    void authenticateUser(const QString &contact, const QString &password, QObject *context,
-                          Handler<Decoded> done);
+    RequestHandle fetch(const QString &path, QObject *context, Handler<Raw> done);
+    RequestHandle authenticateUser(const QString &contact, const QString &password,
+                                   QObject *context, Handler<Decoded> done);
     // Catalogue. Paged lists answer raw: the body is one page's array, the header
     // "x-pagination-total-count" the total over all pages.
-    void getCategories(int page, QObject *context, Handler<Raw> done);
-    void createCategory(const QString &name, const QString &description, const QString &status,
-                        QObject *context, Handler<Decoded> done);
-    void updateCategory(int categoryId, const QString &name, const QString &description,
-                        const QString &status, QObject *context, Handler<Decoded> done);
+    RequestHandle getCategories(int page, QObject *context, Handler<Raw> done);
+    RequestHandle createCategory(const QString &name, const QString &description,
+                                 const QString &status, QObject *context, Handler<Decoded> done);
+    RequestHandle updateCategory(int categoryId, const QString &name, const QString &description,
+                                 const QString &status, QObject *context, Handler<Decoded> done);
     /// The caller reads the status code.
-    void deleteCategory(int categoryId, QObject *context, Handler<Raw> done);
-    void getAllProducts(int page, QObject *context, Handler<Raw> done);
+    RequestHandle deleteCategory(int categoryId, QObject *context, Handler<Raw> done);
+    RequestHandle getAllProducts(int page, QObject *context, Handler<Raw> done);
     /// Decoded: an array whose first element is the created product.
-    void createProduct(const ProductFields &product, QObject *context, Handler<Decoded> done);
+    RequestHandle createProduct(const ProductFields &product, QObject *context,
+                                Handler<Decoded> done);
     /// PUT to the product's `productId`; the body names its `configProductId`.
-    void updateProduct(int configProductId, int productId, const ProductFields &product,
-                       QObject *context, Handler<Decoded> done);
+    RequestHandle updateProduct(int configProductId, int productId, const ProductFields &product,
+                                QObject *context, Handler<Decoded> done);
     /// By `configProductId`; the caller reads the status code.
-    void deleteProduct(int configProductId, QObject *context, Handler<Raw> done);
+    RequestHandle deleteProduct(int configProductId, QObject *context, Handler<Raw> done);
     /// Strict: the whole answer, an array of unit objects.
-    void fetchProductUnits(QObject *context, Handler<Strict> done);
+    RequestHandle fetchProductUnits(QObject *context, Handler<Strict> done);
     /// Strict: the "categories" of the POS catalogue.
-    void fetchPosCategories(QObject *context, Handler<Strict> done);
+    RequestHandle fetchPosCategories(QObject *context, Handler<Strict> done);
     /// Strict: the "defaultItems" of the POS catalogue.
-    void fetchDefaultItems(QObject *context, Handler<Strict> done);
+    RequestHandle fetchDefaultItems(QObject *context, Handler<Strict> done);
     /// Strict: the "items" of one category.
-    void fetchProductsByCategory(int categoryId, QObject *context, Handler<Strict> done);
+    RequestHandle fetchProductsByCategory(int categoryId, QObject *context, Handler<Strict> done);
     /// Raw: a body object whose "items" are the products found.
-    void searchProducts(const QString &text, QObject *context, Handler<Raw> done);
+    RequestHandle searchProducts(const QString &text, QObject *context, Handler<Raw> done);
 
     // Orders. The line calls, the bill and the cancel answer decoded objects; the line calls and
     // the bill with the whole order after the change. Create-order, cancel and the bill are
@@ -144,40 +156,43 @@ public:
     // Every order call ends refused when the back end answers with a status outside 2xx or with
     // an "error" member: such an answer is never taken for the order.
     /// Strict, object: "saleno", "customerContact", "customerName", "saleStatus".
-    void createOrderPost(const QString &customerContact, const QString &customerName,
-                         QObject *context, Handler<Strict> done);
-    void addItemsToCart(const QString &saleNo, int itemId, QObject *context, Handler<Decoded> done);
-    void addItemsToCartByBarcode(const QString &saleNo, const QString &barcode, QObject *context,
+    RequestHandle createOrderPost(const QString &customerContact, const QString &customerName,
+                                  QObject *context, Handler<Strict> done);
+    RequestHandle addItemsToCart(const QString &saleNo, int itemId, QObject *context,
                                  Handler<Decoded> done);
-    void decreaseItemsToCart(const QString &saleNo, int itemId, QObject *context,
-                             Handler<Decoded> done);
-    void removeItemsToCart(const QString &saleNo, int itemId, QObject *context,
-                           Handler<Decoded> done);
-    void cancelOrderPost(const QString &saleNo, QObject *context, Handler<Decoded> done);
+    RequestHandle addItemsToCartByBarcode(const QString &saleNo, const QString &barcode,
+                                          QObject *context, Handler<Decoded> done);
+    RequestHandle decreaseItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                                      Handler<Decoded> done);
+    RequestHandle removeItemsToCart(const QString &saleNo, int itemId, QObject *context,
+                                    Handler<Decoded> done);
+    RequestHandle cancelOrderPost(const QString &saleNo, QObject *context, Handler<Decoded> done);
     /// The amounts go out as JSON numbers, each the double nearest the exact amount; the tenders'
     /// amounts, when there are any, as decimal text with two decimals.
-    void generateBillPost(double discountPercent, Money discountTotal, const QString &payType,
-                          const QString &saleNo, Money subTotal, Money taxAmount, Money total,
-                          QObject *context, Handler<Decoded> done, const BillBuyer &buyer = {},
-                          const QList<BillTender> &tenders = {});
+    RequestHandle generateBillPost(double discountPercent, Money discountTotal,
+                                   const QString &payType, const QString &saleNo, Money subTotal,
+                                   Money taxAmount, Money total, QObject *context,
+                                   Handler<Decoded> done, const BillBuyer &buyer = {},
+                                   const QList<BillTender> &tenders = {});
     /// Decoded: an array of suggestion objects.
-    void getCustomerSuggestions(const QString &text, QObject *context, Handler<Decoded> done);
+    RequestHandle getCustomerSuggestions(const QString &text, QObject *context,
+                                         Handler<Decoded> done);
     /// Raw, but a failure unless the body is JSON (an array of order objects).
-    void getSalesList(int page, QObject *context, Handler<Raw> done);
+    RequestHandle getSalesList(int page, QObject *context, Handler<Raw> done);
 
     // Extras of back ends that offer more than the base routes. Raw: the caller reads the status
     // (a back end without the extra answers 404).
     /// An object naming the extras the back end offers.
-    void getCapabilities(QObject *context, Handler<Raw> done);
+    RequestHandle getCapabilities(QObject *context, Handler<Raw> done);
     /// The invoice document of an invoiced sale.
-    void getInvoice(const QString &saleNo, QObject *context, Handler<Raw> done);
+    RequestHandle getInvoice(const QString &saleNo, QObject *context, Handler<Raw> done);
     /// The shop's figures for the dashboard.
-    void getSummary(QObject *context, Handler<Raw> done);
+    RequestHandle getSummary(QObject *context, Handler<Raw> done);
     /// The X report: the business day so far, changing nothing.
-    void getXReport(QObject *context, Handler<Raw> done);
+    RequestHandle getXReport(QObject *context, Handler<Raw> done);
     /// Takes the Z report, which closes the business day. Refused like an order call (a closed
     /// day, a cashier without a manager's approval); repeatable like the bill.
-    void takeZReport(QObject *context, Handler<Decoded> done);
+    RequestHandle takeZReport(QObject *context, Handler<Decoded> done);
 
     /// Empties the auth record.
     Q_INVOKABLE void logoutUser();
@@ -222,22 +237,25 @@ protected:
         QString error;
     };
 
-    void send(const Request &request, QObject *context,
-              std::function<void(const Transport &)> done);
-    void sendDecoded(const Request &request, bool requireObject, QObject *context,
-                     Handler<Decoded> done);
-    void sendRaw(const Request &request, QObject *context, Handler<Raw> done);
+    /// The readings below take what they return out of `transport`: one of them reads an answer.
+    RequestHandle send(const Request &request, QObject *context,
+                       std::function<void(Transport &)> done);
+    RequestHandle sendDecoded(const Request &request, bool requireObject, QObject *context,
+                              Handler<Decoded> done);
+    RequestHandle sendRaw(const Request &request, QObject *context, Handler<Raw> done);
     /// `member` empty: the whole parsed body; otherwise that member of a body object.
-    void sendStrict(const Request &request, const char *member, QObject *context,
-                    Handler<Strict> done);
+    RequestHandle sendStrict(const Request &request, const char *member, QObject *context,
+                             Handler<Strict> done);
     /// Strict, and the whole body must be a JSON object.
-    void sendStrictObject(const Request &request, QObject *context, Handler<Strict> done);
+    RequestHandle sendStrictObject(const Request &request, QObject *context, Handler<Strict> done);
 
-    [[nodiscard]] static Decoded toDecoded(const Transport &transport, bool requireObject);
-    [[nodiscard]] static Raw toRaw(const Transport &transport);
-    [[nodiscard]] static Strict toStrict(const Transport &transport, const char *member);
-    /// The refusal an order call's answer holds, if it is one.
-    [[nodiscard]] static std::optional<Decoded> toRefusal(const Transport &transport);
+    /// How the exchange ended, with an answer's body made UTF-8 and parsed, once.
+    [[nodiscard]] static Transport toTransport(const HttpResult &result);
+    [[nodiscard]] static Decoded toDecoded(Transport &transport, bool requireObject);
+    [[nodiscard]] static Raw toRaw(Transport &transport);
+    [[nodiscard]] static Strict toStrict(Transport &transport, const char *member);
+    /// The refusal an order call's answer holds, if it is one; takes the answer only then.
+    [[nodiscard]] static std::optional<Decoded> toRefusal(Transport &transport);
 
 private:
     /// The Idempotency-Key for a request that changes something: a new one, or for a repeatable

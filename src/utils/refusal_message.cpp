@@ -17,9 +17,3 @@ QString refusalMessage(const Json &answer)
     }
     return {};
 }
-
-QString refusalMessage(const QString &body)
-{
-    const auto answer = JsonText::parse(body);
-    return answer ? refusalMessage(*answer) : QString();
-}

@@ -7,4 +7,3 @@
 /// The message a back end gave with a refusal ({"message": ...}, or the first element of an array
 /// of such objects); empty when the answer carries none.
 [[nodiscard]] QString refusalMessage(const Json &answer);
-[[nodiscard]] QString refusalMessage(const QString &body);

@@ -1,6 +1,7 @@
-// The client's reading of an answer: the body in the charset its Content-Type names, then JSON
-// with its depth limit, as each kind of call reads it. Input: the Content-Type value, a newline,
-// then the body bytes.
+// The client's reading of an answer: the body in the charset its Content-Type names made UTF-8,
+// then JSON with its depth limit, as each kind of call reads it. Input: the Content-Type value, a
+// newline, then the body bytes.
+#include "utils/http_transport.h"
 #include "utils/network_utils.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ public:
     using NetworkUtils::toDecoded;
     using NetworkUtils::toRaw;
     using NetworkUtils::toStrict;
+    using NetworkUtils::toTransport;
     using NetworkUtils::Transport;
 };
 
@@ -34,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray contentType = newline < 0 ? QByteArray() : input.left(newline);
     const QByteArray body = newline < 0 ? input : input.mid(newline + 1);
 
-    Reader::Transport transport;
-    if (auto text = NetworkUtils::decodeBody(body, contentType)) {
-        transport.status = Reader::Transport::Status::Answered;
-        transport.fault = NetworkFault::None;
-        transport.response = {200, {{"Content-Type", contentType}}, *std::move(text)};
-    }
+    HttpResult result;
+    result.status = HttpResult::Status::Answered;
+    result.statusCode = 200;
+    result.headers = {{"Content-Type", contentType}};
+    result.body = body;
+    Reader::Transport transport = Reader::toTransport(result);
     // One way of reading per input, picked by its length: every way parses the same text, so
     // reading each input all seven ways would only make the run seven times slower.
     switch (size % 7) {

@@ -74,7 +74,7 @@ void print(const InvoiceDocument &invoice, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const auto value =
-        JsonText::parse(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+        JsonText::parse(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!value)
         return 0;
     // A page of the sales history gives its first order: one receipt an input keeps runs fast.

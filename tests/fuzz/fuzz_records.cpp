@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const auto value =
-        JsonText::parse(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+        JsonText::parse(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!value)
         return 0;
     convert(*value);

@@ -410,7 +410,7 @@ private Q_SLOTS:
         QCOMPARE(state->loadedProducts()->count(), 20);
     }
 
-    // An answer for a page that has gone changes nothing.
+    // A page that goes takes its reads with it: the answer, if one comes, changes nothing.
     void answersAfterThePageClosedAreDropped()
     {
         FixtureServer server;
@@ -421,7 +421,8 @@ private Q_SLOTS:
         auto state = open<CategoriesScreenState>(*services);
         state.reset();
         QTest::qWait(400);
-        QCOMPARE(countOf(server, "GET", "categories?page=1"), 1);
+        // The read is aborted with its page; whether it had reached the server first is timing.
+        QVERIFY(countOf(server, "GET", "categories?page=1") <= 1);
     }
 };
 

@@ -437,6 +437,13 @@ private Q_SLOTS:
             QVERIFY(request.target.find("invoice") == std::string::npos);
     }
 
+    /// An answer as the transport hands it on: its body parsed once.
+    static RawResponse answer(int status, const QString &body)
+    {
+        const QByteArray bytes = body.toUtf8();
+        return {status, {}, bytes, JsonText::parse(bytes)};
+    }
+
     // What the capabilities answer must be for invoices to be offered.
     void capabilitiesAnswer_data()
     {
@@ -457,7 +464,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, body);
         QFETCH(bool, invoice);
-        QCOMPARE(Capabilities::offersInvoice({status, {}, body}), invoice);
+        QCOMPARE(Capabilities::offersInvoice(answer(status, body)), invoice);
     }
     // Each extra is read by its own key; one not named, or not true, is not offered.
     void capabilitiesEachExtra()
@@ -466,7 +473,7 @@ private Q_SLOTS:
         const QString body = u"{\"invoice\":true,\"tenders\":true,\"returns\":false,"
                              "\"roles\":1,\"shifts\":true,\"summary\":true,\"other\":true}"_s;
         QCOMPARE(
-            Capabilities::offered({200, {}, body}),
+            Capabilities::offered(answer(200, body)),
             Capabilities::Extras(Extra::Invoice | Extra::Tenders | Extra::Shifts | Extra::Summary));
     }
 

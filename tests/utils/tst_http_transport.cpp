@@ -351,14 +351,63 @@ private Q_SLOTS:
         server.answerOthers({.status = 200, .body = "{}", .delayMs = 200});
         HttpTransport transport;
 
+        // A change runs to its end without its context; only its callback is dropped.
         auto *context = new QObject;
         bool called = false;
-        transport.send({"GET", at(server.baseUrl(), u"pos"_s), {}, {}}, context,
+        transport.send({"POST", at(server.baseUrl(), u"pos"_s), {}, QByteArray("{}")}, context,
                        [&](const HttpResult &) { called = true; });
         delete context;
         QTRY_COMPARE_WITH_TIMEOUT(transport.inFlight(), 0, 5000);
         QVERIFY(!called);
         QCOMPARE(server.requests().size(), 1u);
+    }
+
+    void onlyReadsAreAborted_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("byOwner");
+        QTest::addColumn<bool>("aborted");
+        QTest::newRow("GET, by its handle") << QByteArray("GET") << false << true;
+        QTest::newRow("GET, by its owner's end") << QByteArray("GET") << true << true;
+        QTest::newRow("POST, by its handle") << QByteArray("POST") << false << false;
+        QTest::newRow("DELETE, by its handle") << QByteArray("DELETE") << false << false;
+    }
+
+    void onlyReadsAreAborted()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, byOwner);
+        QFETCH(bool, aborted);
+        FixtureServer server;
+        server.answerOthers({.holdOpen = true});
+        HttpTransport transport;
+        transport.setTimeoutMs(1500);
+
+        auto *owner = new QObject;
+        std::optional<HttpResult> result;
+        const std::optional<QByteArray> body =
+            method == "POST" ? std::optional<QByteArray>("{}") : std::nullopt;
+        RequestHandle handle = transport.send({method, at(server.baseUrl(), u"pos"_s), {}, body},
+                                              owner, [&](const HttpResult &r) { result = r; });
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1u, 5000);
+        if (byOwner)
+            delete owner;
+        else
+            handle.abort();
+        handle.abort(); // a second time is harmless
+        QCOMPARE(transport.inFlight(), aborted ? 0 : 1);
+        if (aborted) {
+            // Closed by the client at once, well before its time limit.
+            QTRY_COMPARE_WITH_TIMEOUT(server.closedTargets().size(), 1u, 1000);
+            settle(200);
+            QVERIFY(!result);
+        } else {
+            // Runs on to its own end: here the time limit, as nothing completes the answer.
+            QVERIFY(spinUntilSet(result, 5000));
+            QCOMPARE(result->status, Status::TimedOut);
+        }
+        if (!byOwner)
+            delete owner;
     }
 
     void destroyingTheTransportEndsEverything()

@@ -1,7 +1,10 @@
 #include "fault_proxy.h"
 #include "fixture_server.h"
+#include "listmodels/sales_list_model.h"
+#include "pages/products/products.h"
 #include "test_services.h"
 #include "utils/auth_utils.h"
+#include "utils/http_transport.h"
 #include "utils/network_utils.h"
 #include "wait.h"
 
@@ -40,7 +43,22 @@ struct Client
     std::unique_ptr<AppServices> services;
 };
 
+/// A client whose transport the test can see into.
+struct OpenClient
+{
+    explicit OpenClient(const QUrl &url)
+        : network(NetworkConfiguration::forBaseUrl(url), transport, auth, nullptr)
+    {}
+    HttpTransport transport;
+    AuthUtils auth{QString(), nullptr};
+    NetworkUtils network;
+};
+
+using Call = std::function<void(NetworkUtils &, QObject *, std::function<void()>)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Call)
 
 class TestNetworkUtils : public QObject
 {
@@ -134,7 +152,7 @@ private Q_SLOTS:
         const auto outcome = fetch(*client, u"pos"_s);
         QCOMPARE(outcome.hasValue(), readable);
         if (readable)
-            QCOMPARE(outcome.value().body, expected);
+            QCOMPARE(QString::fromUtf8(outcome.value().body), expected);
         else
             QVERIFY(outcome.isNothing());
     }
@@ -354,14 +372,147 @@ private Q_SLOTS:
         server.answerOthers({200, "{}"});
         Client client(server.baseUrl());
 
+        // A change, which runs on without its caller (a read would be aborted).
         bool called = false;
         auto *context = new QObject;
-        client->fetch(u"pos"_s, context, [&called](const auto &) { called = true; });
+        client->createCategory(u"Tea"_s, {}, u"active"_s, context,
+                               [&called](const auto &) { called = true; });
         delete context;
         // A later call on the same loop proves the first answer has had its chance to arrive.
         QVERIFY(fetch(*client, u"pos"_s).hasValue());
         QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2u, 5000);
         QVERIFY(!called);
+    }
+
+    void supersededSearchIsAbortedAtOnce()
+    {
+        FixtureServer server;
+        server.answer("GET", "pos/search/abc", {.holdOpen = true});
+        server.answer("GET", "pos/search/abcd", {200, R"({"items":[]})"});
+        OpenClient client(server.baseUrl());
+        ProductsScreenState screen;
+        screen.setNetwork(&client.network);
+
+        screen.setSearchText(u"abc"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1u, 5000);
+        screen.setSearchText(u"abcd"_s);
+        QCOMPARE(client.transport.inFlight(), 1); // the older search ended before any event ran
+        QTRY_COMPARE_WITH_TIMEOUT(server.closedTargets().size(), 1u, 2000);
+        QCOMPARE(server.closedTargets().front(), "/pos/api/web/v1/pos/search/abc");
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.searchLoading(), 5000);
+        QVERIFY(!screen.searchFailed());
+    }
+
+    void aReadEndsWithItsOwner()
+    {
+        FixtureServer server;
+        server.answerOthers({.holdOpen = true});
+        OpenClient client(server.baseUrl());
+
+        bool called = false;
+        auto *owner = new QObject;
+        client.network.fetchDefaultItems(owner, [&called](const auto &) { called = true; });
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1u, 5000);
+        delete owner;
+        QCOMPARE(client.transport.inFlight(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.closedTargets().size(), 1u, 2000);
+        QVERIFY(!called);
+    }
+
+    void changesAreNeverAborted()
+    {
+        FixtureServer server;
+        server.answerOthers({.status = 200, .body = R"({"sale":{}})", .delayMs = 300});
+        OpenClient client(server.baseUrl());
+
+        QObject owner;
+        int answered = 0;
+        auto count = [&answered](const NetworkUtils::Decoded &outcome) {
+            answered += outcome.hasValue() ? 1 : 0;
+        };
+        RequestHandle line = client.network.addItemsToCart(u"S-1"_s, 1, &owner, count);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1u, 5000);
+        // The way a newer read supersedes an older one: here it must change nothing.
+        line.abort();
+        line = client.network.addItemsToCart(u"S-1"_s, 2, &owner, count);
+        QCOMPARE(client.transport.inFlight(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(answered, 2, 5000);
+        QVERIFY(server.closedTargets().empty());
+        QCOMPARE(server.requests().size(), 2u);
+    }
+
+    void eachAnswerIsParsedOnce_data()
+    {
+        QTest::addColumn<Call>("call");
+        auto decoded = [](auto start) -> Call {
+            return [start](NetworkUtils &network, QObject *owner, std::function<void()> done) {
+                start(network, owner, [done](const NetworkUtils::Decoded &outcome) {
+                    QVERIFY(outcome.hasValue() || outcome.isRefused());
+                    done();
+                });
+            };
+        };
+        auto strict = [](auto start) -> Call {
+            return [start](NetworkUtils &network, QObject *owner, std::function<void()> done) {
+                start(network, owner, [done](const NetworkUtils::Strict &outcome) {
+                    QVERIFY(outcome.hasValue() || outcome.isRefused());
+                    done();
+                });
+            };
+        };
+        QTest::newRow("sign-in") << decoded(
+            [](NetworkUtils &n, QObject *o, auto h) { n.authenticateUser(u"1"_s, u"2"_s, o, h); });
+        QTest::newRow("order line") << decoded(
+            [](NetworkUtils &n, QObject *o, auto h) { n.addItemsToCart(u"S-1"_s, 1, o, h); });
+        // Read both as a refusal and for its message.
+        QTest::newRow("order line refused") << decoded(
+            [](NetworkUtils &n, QObject *o, auto h) { n.removeItemsToCart(u"S-1"_s, 1, o, h); });
+        QTest::newRow("new order") << strict([](NetworkUtils &n, QObject *o, auto h) {
+            n.createOrderPost(u"9876543210"_s, u"A"_s, o, h);
+        });
+        QTest::newRow("catalogue member")
+            << strict([](NetworkUtils &n, QObject *o, auto h) { n.fetchDefaultItems(o, h); });
+        QTest::newRow("search") << Call([](NetworkUtils &n, QObject *o, std::function<void()> d) {
+            n.searchProducts(u"tea"_s, o, [d](const NetworkUtils::Raw &outcome) {
+                QVERIFY(outcome.hasValue() && outcome.value().json);
+                d();
+            });
+        });
+        // The sales list was read twice: once to check it, once for its rows.
+        QTest::newRow("sales list page")
+            << Call([](NetworkUtils &n, QObject *o, std::function<void()> d) {
+                   auto *list = new SalesListModel(o);
+                   list->setNetwork(&n);
+                   QObject::connect(list, &PagedListModel::stateChanged, o, [list, d] {
+                       if (!list->loading()) {
+                           QCOMPARE(list->error(), QString());
+                           d();
+                       }
+                   });
+                   list->reload();
+               });
+    }
+
+    void eachAnswerIsParsedOnce()
+    {
+        QFETCH(Call, call);
+        FixtureServer server;
+        server.answer("POST", "auths/login", {200, R"({"auth_key":"k"})"});
+        server.answer("POST", "pos/add-items-list", {200, R"({"saleno":"S-1"})"});
+        server.answer("POST", "pos/delete-items-list",
+                      {200, R"({"error":"closed","message":"Sale closed"})"});
+        server.answer("POST", "pos/create-order", {200, R"({"saleno":"S-1"})"});
+        server.answer("GET", "pos", {200, R"({"categories":[],"defaultItems":[]})"});
+        server.answer("GET", "pos/search/tea", {200, R"({"items":[]})"});
+        server.answerOthers({200, "[]", "application/json", {{"x-pagination-total-count", "0"}}});
+        OpenClient client(server.baseUrl());
+
+        QObject owner;
+        bool done = false;
+        const int before = JsonText::parseCount();
+        call(client.network, &owner, [&done] { done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QCOMPARE(JsonText::parseCount() - before, 1);
     }
 
 private:

@@ -50,10 +50,9 @@ void PosPanelLeftPageLgState::fetchDefaults()
     auto apply = [this, serial](const NetworkUtils::Strict &outcome) {
         applyCatalogue(serial, outcome);
     };
-    if (activeId != 0)
-        m_network->fetchProductsByCategory(activeId, this, apply);
-    else
-        m_network->fetchDefaultItems(this, apply);
+    m_catalogue.abort();
+    m_catalogue = activeId != 0 ? m_network->fetchProductsByCategory(activeId, this, apply)
+                                : m_network->fetchDefaultItems(this, apply);
 }
 
 void PosPanelLeftPageLgState::fetchProductsByCategory(int categoryId)
@@ -64,7 +63,8 @@ void PosPanelLeftPageLgState::fetchProductsByCategory(int categoryId)
     m_catalogueLoading = true;
     Q_EMIT changed();
     m_categories->setActiveCategory(categoryId);
-    m_network->fetchProductsByCategory(
+    m_catalogue.abort(); // another category's products are no longer wanted
+    m_catalogue = m_network->fetchProductsByCategory(
         categoryId, this, [this, serial, categoryId](const NetworkUtils::Strict &outcome) {
             // Another category made active elsewhere: this answer is no longer what is wanted.
             if (serial == m_catalogueSerial && m_categories &&
@@ -102,6 +102,7 @@ void PosPanelLeftPageLgState::fetchSearchedProducts(const QString &text)
     if (!ready())
         return;
     m_searchText = text;
+    m_search.abort(); // the field has moved on
     if (text.size() < searchMinLength) {
         m_searchLoading = false;
         setShown(m_baseProducts, m_baseState == BaseState::Loaded   ? noItemsFound
@@ -111,7 +112,7 @@ void PosPanelLeftPageLgState::fetchSearchedProducts(const QString &text)
     }
     m_searchLoading = true;
     Q_EMIT changed();
-    m_network->searchProducts(
+    m_search = m_network->searchProducts(
         text, this, [this, text](const NetworkUtils::Raw &outcome) { applySearch(text, outcome); });
 }
 
@@ -123,7 +124,7 @@ void PosPanelLeftPageLgState::applySearch(const QString &text, const NetworkUtil
     QString error = outcome.reason();
     std::optional<QList<ProductsModel>> products;
     if (outcome.hasValue())
-        products = productsFromSearchAnswer(outcome.value().body, &error);
+        products = productsFromSearchAnswer(outcome.value().json, &error);
     if (!products) {
         failed(error);
         return;

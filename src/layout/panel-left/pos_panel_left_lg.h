@@ -113,9 +113,13 @@ private:
 
     /// Numbers the catalogue requests; only the latest one's answer is applied.
     int m_catalogueSerial = 0;
+    /// The catalogue request on its way; a newer one aborts it.
+    RequestHandle m_catalogue;
     bool m_catalogueLoading = false;
     /// The search field's text as last given.
     QString m_searchText;
+    /// The search on its way; a newer text aborts it.
+    RequestHandle m_search;
     bool m_searchLoading = false;
     bool m_categoriesLoading = false;
     bool m_categoriesFailed = false;

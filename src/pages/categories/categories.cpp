@@ -9,9 +9,11 @@ CategoriesScreenState::CategoriesScreenState(QObject *parent) : CatalogueListSta
 {
     auto *pages = RequestPagedList::of<CategoriesModel>(
         "categoryId",
-        [this](int page, QObject *context, NetworkUtils::Handler<NetworkUtils::Raw> done) {
-            if (network())
-                network()->getCategories(page, context, std::move(done));
+        [this](int page, QObject *context,
+               NetworkUtils::Handler<NetworkUtils::Raw> done) -> RequestHandle {
+            if (!network())
+                return {};
+            return network()->getCategories(page, context, std::move(done));
         },
         this);
     setList(pages, RecordListModel::of<CategoriesModel>("categoryId", this));

@@ -100,7 +100,7 @@ void DashboardSummaryState::answered(const NetworkUtils::Raw &outcome)
                                << answer.body.left(200);
     } else {
         QString why = u"the answer is not JSON"_s;
-        const auto body = JsonText::parse(answer.body);
+        const auto &body = answer.json;
         figures = body ? SummaryModel::fromJson(*body, &why) : std::nullopt;
         if (!figures)
             qCWarning(lcDashboard) << "no figures: the answer cannot be read:" << why;

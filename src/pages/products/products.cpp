@@ -13,9 +13,11 @@ ProductsScreenState::ProductsScreenState(QObject *parent) : CatalogueListState(p
 {
     setList(RequestPagedList::of<ProductsModel>(
                 "configProductId",
-                [this](int page, QObject *context, NetworkUtils::Handler<NetworkUtils::Raw> done) {
-                    if (network())
-                        network()->getAllProducts(page, context, std::move(done));
+                [this](int page, QObject *context,
+                       NetworkUtils::Handler<NetworkUtils::Raw> done) -> RequestHandle {
+                    if (!network())
+                        return {};
+                    return network()->getAllProducts(page, context, std::move(done));
                 },
                 this),
             RecordListModel::of<ProductsModel>("configProductId", this));
@@ -53,6 +55,7 @@ void ProductsScreenState::setSearchState(bool loading, bool failed)
 void ProductsScreenState::search(const QString &text)
 {
     ++m_searchGeneration;
+    m_search.abort(); // the text has moved on: its answer could only be dropped
     m_lastSearch = text;
     if (text.size() < searchMinLength || !network()) {
         setSearching(false);
@@ -63,19 +66,20 @@ void ProductsScreenState::search(const QString &text)
     setSearching(true);
     setSearchState(true, false);
     const int generation = m_searchGeneration;
-    network()->searchProducts(text, this, [this, generation](const NetworkUtils::Raw &outcome) {
-        if (generation != m_searchGeneration)
-            return;
-        QString why = outcome.reason();
-        if (outcome.hasValue()) {
-            if (auto found = productsFromSearchAnswer(outcome.value().body, &why)) {
-                searchResults()->setRecords(*found);
-                return setSearchState(false, false);
+    m_search =
+        network()->searchProducts(text, this, [this, generation](const NetworkUtils::Raw &outcome) {
+            if (generation != m_searchGeneration)
+                return;
+            QString why = outcome.reason();
+            if (outcome.hasValue()) {
+                if (auto found = productsFromSearchAnswer(outcome.value().json, &why)) {
+                    searchResults()->setRecords(*found);
+                    return setSearchState(false, false);
+                }
             }
-        }
-        qCWarning(lcProductsScreen) << "search failed:" << why;
-        setSearchState(false, true);
-    });
+            qCWarning(lcProductsScreen) << "search failed:" << why;
+            setSearchState(false, true);
+        });
 }
 
 void ProductsScreenState::retrySearch()

@@ -47,6 +47,8 @@ private:
 
     /// Bumped by every search, so only the answer to the latest one is shown.
     int m_searchGeneration = 0;
+    /// The search on its way; a newer one aborts it.
+    RequestHandle m_search;
     QString m_lastSearch;
     bool m_searchLoading = false;
     bool m_searchFailed = false;

@@ -69,7 +69,7 @@ void ReportsPageState::xArrived(const NetworkUtils::Raw &outcome)
             u"The back end did not give the X report (HTTP %1)."_s.arg(answer.statusCode);
     } else {
         QString why = u"the answer is not JSON"_s;
-        const auto body = JsonText::parse(answer.body);
+        const auto &body = answer.json;
         report = body ? DayReport::fromJson(*body, &why) : std::nullopt;
         if (report && report->kind != DayReport::Kind::X) {
             why = u"it is not an X report"_s;
