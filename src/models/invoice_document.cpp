@@ -90,12 +90,12 @@ std::optional<InvoiceTender> tenderFromJson(const Json &json, QString *error)
     const bool cash = tender.type == u"cash";
     if (read.ok() && !cash && tender.type != u"card" && tender.type != u"upi")
         read.fail(u"a tender's \"type\" must be cash, card or upi"_s);
-    tender.amount = money(read, "amount");
+    tender.amount = read.amount("amount");
     if (read.ok() && (tender.amount.isNegative() || tender.amount.isZero()))
         read.fail(u"a tender's \"amount\" must be more than zero"_s);
     if (read.ok() && cash) {
-        tender.tendered = money(read, "tendered");
-        tender.change = money(read, "change");
+        tender.tendered = read.amount("tendered");
+        tender.change = read.amount("change");
         if (read.ok() && (*tender.tendered < tender.amount ||
                           *tender.change != *tender.tendered - tender.amount))
             read.fail(u"a cash tender's change must be what was handed over beyond its part"_s);
